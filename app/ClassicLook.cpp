@@ -1,0 +1,56 @@
+#include "ClassicLook.h"
+
+#include "surface/Colours.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace cubiscope {
+
+QPalette classicPalette()
+{
+    const QColor silver(redOf(colours::Silver), greenOf(colours::Silver), blueOf(colours::Silver));
+    QPalette palette(Qt::black, silver, Qt::white, QColor(128, 128, 128), QColor(160, 160, 164),
+                     Qt::black, Qt::white, Qt::white, silver);
+    palette.setColor(QPalette::Shadow, QColor(64, 64, 64));
+    palette.setColor(QPalette::Midlight, QColor(223, 223, 223));
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    return palette;
+}
+
+QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+void applyClassicLook(QApplication &app)
+{
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QApplication::setPalette(classicPalette());
+    QApplication::setFont(windowFont());
+    app.setApplicationName(QStringLiteral("Cubiscope"));
+    app.setApplicationDisplayName(QStringLiteral("Cubiscope"));
+}
+
+void drawBevelRing(QPainter &painter, QRect box, const QColor &topLeft, const QColor &bottomRight)
+{
+    painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), topLeft);
+    painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), topLeft);
+    painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), bottomRight);
+    painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), bottomRight);
+}
+
+} // namespace cubiscope

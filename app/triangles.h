@@ -1,0 +1,92 @@
+#pragma once
+
+#include "shapes/ToolState.h"
+#include "surface/Geometry.h"
+#include "surface/MaskedImage.h"
+#include "surface/Raster.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QFrame;
+class QPushButton;
+class QTimer;
+
+namespace cubiscope {
+
+class BevelPanel;
+class DrawingArea;
+class SaveDialog;
+class SpeedButton;
+
+// The main window: the drawing area over the shape palette, with the eraser, save, help and exit
+// buttons beside it. It covers the whole primary screen. Handlers are thin: they read the event,
+// change the picture or the tool state through the core, and leave the screen to the repaint
+// tick, which shows the picture at most 100 ms later.
+class TCubiscope final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TCubiscope(QWidget *parent = nullptr);
+    ~TCubiscope() override;
+
+    // The picture, the tool state and the sprite list, for reading.
+    const Raster &drawBuffer() const { return DrawBuffer; }
+    const ToolState &toolState() const { return Tools; }
+    const std::vector<MaskedImage> &sprites() const { return ImageList1; }
+    bool gridDrawn() const { return GridDrawn; }
+
+    // The sound of a refused press; the system beep unless replaced.
+    void setBeep(std::function<void()> beep) { m_beep = std::move(beep); }
+
+    // Event handlers, one per control and event.
+    void Timer1Timer();
+    void ClearImageClick();
+    void Image1MouseMove(QPoint position);
+    void Image1MouseDown(QPoint position);
+    void SaveImageClick();
+    void HelpAboutClick();
+    void ExitClick();
+    void EraseCubeClick();
+    void SpeedButtonClick(int shape);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void createControls();
+    void showEraserLabel();
+    void pictureChanged(Rect area);
+
+    // Controls, as their object names call them.
+    std::vector<MaskedImage> ImageList1;
+    SaveDialog *SaveDialog1 = nullptr;
+    BevelPanel *ButtonPanel = nullptr;
+    std::array<SpeedButton *, 64> SpeedButtons{};
+    QTimer *Timer1 = nullptr;
+    DrawingArea *Image1 = nullptr;
+    QFrame *ImageBorderBevel = nullptr;
+    BevelPanel *ErasePanel = nullptr;
+    QPushButton *ClearImage = nullptr;
+    SpeedButton *EraseCube = nullptr;
+    BevelPanel *ControlPanel = nullptr;
+    QPushButton *SaveImage = nullptr;
+    QPushButton *HelpAbout = nullptr;
+    QPushButton *Exit = nullptr;
+
+    // State shared by the handlers.
+    ToolState Tools;
+    bool GridDrawn = false;
+    Raster DrawBuffer;
+    Rect m_unshown; // changed since the last repaint tick
+    bool m_placedOnScreen = false;
+    QCursor m_cubeCursor;
+    std::function<void()> m_beep;
+};
+
+} // namespace cubiscope

@@ -1,0 +1,10 @@
+#include "TriBarIcon.h"
+
+namespace cubiscope {
+
+MaskedImage triBarIconImage()
+{
+    return MaskedImage(32, 32);
+}
+
+} // namespace cubiscope

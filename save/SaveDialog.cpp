@@ -1,0 +1,12 @@
+#include "SaveDialog.h"
+
+namespace cubiscope {
+
+SaveDialog::SaveDialog(QObject *parent) : QObject(parent) {}
+
+bool SaveDialog::saveImage(QWidget *, const Raster &)
+{
+    return false;
+}
+
+} // namespace cubiscope

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+namespace cubiscope {
+
+// A toggle button in the classic look: raised when up, sunken while pressed, sunken on a fine
+// checker of button face and highlight while down; its picture or caption moves one pixel right
+// and down when pressed or down. Only the primary button operates it, it takes no focus, and
+// the picture, centred on the button, may cover its edges, as the shape pictures do.
+class SpeedButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit SpeedButton(QWidget *parent = nullptr);
+
+    // The picture; its transparent pixels let the button's face show.
+    void setPicture(const QPixmap &picture);
+    const QPixmap &picture() const { return m_picture; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_picture;
+};
+
+} // namespace cubiscope

@@ -1,0 +1,69 @@
+#include "DrawingArea.h"
+
+#include "Raster.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QtMath>
+
+namespace cubiscope {
+
+DrawingArea::DrawingArea(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    // Every paint covers the area wholly with the picture or the background.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
+}
+
+void DrawingArea::setPicture(const Raster *picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void DrawingArea::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    if (!m_picture || m_picture->width() == 0) {
+        painter.fillRect(dirty, palette().color(QPalette::Window));
+        return;
+    }
+    // The picture's memory, seen as an image without copying.
+    const QImage image(reinterpret_cast<const uchar *>(m_picture->constBits()), m_picture->width(),
+                       m_picture->height(), m_picture->width() * 4, QImage::Format_RGB32);
+    const QRect shown = dirty.intersected(image.rect());
+    // Whole picture pixels only: at a device pixel ratio above 1 each becomes a sharp block.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(shown, image, shown);
+    const QRegion outside = QRegion(dirty).subtracted(shown);
+    for (const QRect &r : outside)
+        painter.fillRect(r, palette().color(QPalette::Window));
+}
+
+namespace {
+
+// The picture pixel under the pointer: rounding down keeps a position inside its pixel also when
+// device pixels are finer than picture pixels.
+QPoint picturePixel(const QMouseEvent *event)
+{
+    const QPointF position = event->position();
+    return {qFloor(position.x()), qFloor(position.y())};
+}
+
+} // namespace
+
+void DrawingArea::mousePressEvent(QMouseEvent *event)
+{
+    Q_EMIT pressed(picturePixel(event));
+}
+
+void DrawingArea::mouseMoveEvent(QMouseEvent *event)
+{
+    Q_EMIT moved(picturePixel(event));
+}
+
+} // namespace cubiscope

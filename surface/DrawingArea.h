@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+namespace cubiscope {
+
+class Raster;
+
+// The drawing area: shows the picture unscaled at its top-left corner, one picture pixel per
+// logical pixel, and reports pointer presses and moves in picture coordinates. It never changes
+// the picture itself.
+class DrawingArea final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DrawingArea(QWidget *parent = nullptr);
+
+    // The picture to show, or none (the window's background shows through); not owned.
+    void setPicture(const Raster *picture);
+
+Q_SIGNALS:
+    // A press of any pointer button; the second press of a double click is a press too.
+    void pressed(QPoint position);
+    // Every move over the area, and moves beyond it while a press that began here is held.
+    void moved(QPoint position);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    const Raster *m_picture = nullptr;
+};
+
+} // namespace cubiscope

@@ -1,0 +1,59 @@
+#include "Stamping.h"
+
+#include "Colours.h"
+#include "MaskedImage.h"
+#include "Raster.h"
+#include "shapes/ShapeSprite.h"
+#include "shapes/ToolState.h"
+
+namespace cubiscope {
+namespace {
+
+struct FaceSeed {
+    Rgb colour;
+    Point offset; // from the lattice point
+};
+
+// One point inside each face, in every sprite, away from every cut-out.
+constexpr FaceSeed FaceSeeds[] = {
+    {colours::Red, {0, -3}},
+    {colours::Green, {3, 4}},
+    {colours::Blue, {-3, 4}},
+};
+
+} // namespace
+
+Point spriteOrigin(Cell cell)
+{
+    const Point p = latticePoint(cell);
+    return {p.x - SpriteAnchor.x, p.y - SpriteAnchor.y};
+}
+
+Rect stampShape(Raster &picture, const MaskedImage &sprite, Cell cell)
+{
+    const Point origin = spriteOrigin(cell);
+    return picture.drawMasked(sprite, origin.x, origin.y);
+}
+
+Rect eraseCube(Raster &picture, Cell cell)
+{
+    const Point p = latticePoint(cell);
+    Rect changed;
+    for (const FaceSeed &seed : FaceSeeds)
+        changed = changed.united(
+            picture.floodFill(p.x + seed.offset.x, p.y + seed.offset.y, seed.colour));
+    return changed;
+}
+
+PressResult pressAt(Raster &picture, const std::vector<MaskedImage> &sprites,
+                    const ToolState &tools, int x, int y)
+{
+    const Cell cell = cellAt(x, y);
+    if (tools.EraserOn)
+        return {PressOutcome::Erased, eraseCube(picture, cell)};
+    if (!isLatticeCell(cell))
+        return {PressOutcome::Refused, {}};
+    return {PressOutcome::Stamped, stampShape(picture, sprites.at(tools.CurrentShape), cell)};
+}
+
+} // namespace cubiscope

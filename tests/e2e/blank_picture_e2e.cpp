@@ -1,0 +1,27 @@
+#include "support/PictureText.h"
+#include "support/XSession.h"
+#include "surface/Lattice.h"
+
+#include <gtest/gtest.h>
+
+using namespace cubiscope;
+using namespace std::chrono_literals;
+
+TEST(EndToEnd, ShowsTheBlankPictureAndEndsOnEsc)
+{
+    test::XSession session(1024, 768);
+    ASSERT_TRUE(session.running()) << "Xvfb did not start";
+    session.launch(CUBISCOPE_PROGRAM);
+
+    Raster expected(986, 500);
+    paintBlankPicture(expected);
+    const Rect drawingArea{16, 16, 986, 500};
+    const Raster screen = session.waitForScreen(
+        [&](const Raster &shot) { return test::crop(shot, drawingArea) == expected; }, 20s);
+    EXPECT_EQ(test::pictureDifference(test::crop(screen, drawingArea), expected), "");
+    // The window's silver shows round the drawing area.
+    EXPECT_EQ(screen.pixel(3, 3), colours::Silver);
+
+    session.key("Escape");
+    EXPECT_EQ(session.waitForExit(10s), 0);
+}

@@ -1,0 +1,241 @@
+#include "XSession.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace cubiscope::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<char *> cStrings(std::vector<std::string> &strings)
+{
+    std::vector<char *> result;
+    for (std::string &s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+std::vector<std::string> currentEnvironment(const std::vector<std::string> &extra)
+{
+    std::vector<std::string> result;
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        const std::string name = text.substr(0, text.find('='));
+        bool overridden = false;
+        for (const std::string &e : extra)
+            overridden = overridden || e.substr(0, e.find('=')) == name;
+        if (!overridden)
+            result.push_back(text);
+    }
+    result.insert(result.end(), extra.begin(), extra.end());
+    return result;
+}
+
+// Forks and execs; the child's standard output goes to `outputFd` (or /dev/null), its standard
+// error to /dev/null, and `keepFd` stays open in it.
+pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
+            int outputFd = -1, int keepFd = -1)
+{
+    std::vector<char *> argv = cStrings(arguments);
+    std::vector<char *> envp = cStrings(environment);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(outputFd >= 0 ? outputFd : null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keepFd)
+                close(fd);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+std::uint32_t bigEndian32(const std::string &data, std::size_t offset)
+{
+    auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(data.at(offset + i)));
+    };
+    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
+// Reads an X window dump of a 24-bit TrueColor screen (32 bits per pixel).
+Raster parseXwd(const std::string &data)
+{
+    if (data.size() < 100)
+        throw std::runtime_error("xwd gave no picture");
+    const std::uint32_t headerSize = bigEndian32(data, 0);
+    const int width = static_cast<int>(bigEndian32(data, 16));
+    const int height = static_cast<int>(bigEndian32(data, 20));
+    const std::uint32_t byteOrder = bigEndian32(data, 28);
+    const std::uint32_t bitsPerPixel = bigEndian32(data, 44);
+    const std::uint32_t bytesPerLine = bigEndian32(data, 48);
+    const std::uint32_t colourEntries = bigEndian32(data, 76);
+    if (bitsPerPixel != 32)
+        throw std::runtime_error("xwd: expected 32 bits per pixel");
+    const std::size_t start = headerSize + 12u * colourEntries;
+    Raster picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = start + static_cast<std::size_t>(y) * bytesPerLine + 4u * x;
+            std::uint32_t value = bigEndian32(data, at);
+            if (byteOrder == 0) // least significant byte first
+                value = __builtin_bswap32(value);
+            picture.setPixel(x, y, value & 0xFFFFFFu);
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+int runCommand(const std::vector<std::string> &arguments,
+               const std::vector<std::string> &environment, std::string *output)
+{
+    int pipeFds[2] = {-1, -1};
+    if (output && pipe(pipeFds) != 0)
+        return -1;
+    const pid_t pid = spawn(arguments, currentEnvironment(environment), output ? pipeFds[1] : -1);
+    if (output) {
+        close(pipeFds[1]);
+        char buffer[65536];
+        ssize_t n;
+        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            output->append(buffer, static_cast<std::size_t>(n));
+        close(pipeFds[0]);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+XSession::XSession(int width, int height)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    // Xvfb picks a free display itself and writes its number to the descriptor.
+    m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
+                      "tcp", "-noreset"},
+                     currentEnvironment({}), -1, fds[1]);
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+        m_server = -1;
+        return;
+    }
+    m_display = std::stoi(number);
+}
+
+XSession::~XSession()
+{
+    if (m_program > 0) {
+        kill(m_program, SIGTERM);
+        waitpid(m_program, nullptr, 0);
+    }
+    if (m_server > 0) {
+        kill(m_server, SIGTERM);
+        waitpid(m_server, nullptr, 0);
+    }
+}
+
+void XSession::launch(const std::string &program, const std::vector<std::string> &environment)
+{
+    std::vector<std::string> env = environment;
+    env.push_back("DISPLAY=" + display());
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    if (!getenv("ASAN_OPTIONS"))
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    m_program = spawn({program}, currentEnvironment(env));
+}
+
+int XSession::waitForExit(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (m_program > 0) {
+        int status = 0;
+        const pid_t done = waitpid(m_program, &status, WNOHANG);
+        if (done == m_program) {
+            m_program = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return -1;
+        std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+}
+
+bool XSession::xdotool(const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runCommand(command, {"DISPLAY=" + display()}) == 0;
+}
+
+void XSession::click(int x, int y, int button)
+{
+    xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    xdotool({"click", std::to_string(button)});
+}
+
+void XSession::key(const std::string &keys)
+{
+    xdotool({"key", keys});
+}
+
+Raster XSession::screenshot()
+{
+    std::string dump;
+    if (runCommand({"xwd", "-root", "-silent"}, {"DISPLAY=" + display()}, &dump) != 0)
+        throw std::runtime_error("xwd failed");
+    return parseXwd(dump);
+}
+
+Raster XSession::waitForScreen(const std::function<bool(const Raster &)> &ready,
+                               std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Raster shot = screenshot();
+    while (!ready(shot) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+        shot = screenshot();
+    }
+    return shot;
+}
+
+Raster crop(const Raster &picture, Rect area)
+{
+    Raster part(area.width, area.height);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            if (picture.contains(area.x + x, area.y + y))
+                part.setPixel(x, y, picture.pixel(area.x + x, area.y + y));
+    return part;
+}
+
+} // namespace cubiscope::test

@@ -1,0 +1,17 @@
+// Runs the widget tests inside one QApplication, in the look the program uses. Without a platform
+// chosen in the environment they run on the offscreen platform with one 1024 × 768 screen, so a
+// single test can be started directly.
+#include "app/ClassicLook.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" CUBISCOPE_OFFSCREEN_CONFIG);
+    QApplication app(argc, argv);
+    cubiscope::applyClassicLook(app);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
