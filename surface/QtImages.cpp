@@ -32,9 +32,14 @@ QImage toQImage(const Raster &raster)
 
 QCursor toCursor(const MaskedImage &image, int hotX, int hotY)
 {
-    // In a cursor bitmap 1 is black; in its mask 1 is opaque.
+    // In a cursor bitmap 1 is black; in its mask 1 is opaque. A new one-bit image has black at
+    // index 0, which QBitmap would invert: give both the bitmap's own colours, white at 0 and
+    // black at 1, so that the bits arrive as set here.
     QImage shape(image.width(), image.height(), QImage::Format_MonoLSB);
     QImage mask(image.width(), image.height(), QImage::Format_MonoLSB);
+    const QList<QRgb> bitmapColours{qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    shape.setColorTable(bitmapColours);
+    mask.setColorTable(bitmapColours);
     shape.fill(0);
     mask.fill(0);
     for (int y = 0; y < image.height(); ++y) {

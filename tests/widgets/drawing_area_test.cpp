@@ -1,0 +1,207 @@
+#include "app/triangles.h"
+#include "resources/CubeCursor.h"
+#include "shapes/SpeedButton.h"
+#include "support/PictureText.h"
+#include "surface/DrawingArea.h"
+#include "surface/Lattice.h"
+#include "surface/Stamping.h"
+
+#include <QBitmap>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace cubiscope;
+using test::pictureDifference;
+
+namespace {
+
+// A shown main window after its first repaint tick, with the beep counted instead of sounded.
+struct DrawingWindow {
+    DrawingWindow()
+    {
+        window.setBeep([this] { ++beeps; });
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.gridDrawn(); }, 2000));
+        area = window.findChild<DrawingArea *>(QStringLiteral("Image1"));
+        EXPECT_TRUE(area);
+    }
+
+    QAbstractButton *button(const QString &name) const
+    {
+        return window.findChild<QAbstractButton *>(name);
+    }
+
+    // The buttons' and the tool state's whole state, to see that a press changes none of it.
+    std::vector<int> controlState() const
+    {
+        std::vector<int> state{window.toolState().CurrentShape, window.toolState().EraserOn,
+                               static_cast<int>(window.toolState().eraserLabel)};
+        for (int n = 1; n <= 64; ++n)
+            state.push_back(button(QStringLiteral("SpeedButton%1").arg(n))->isChecked());
+        const QAbstractButton *eraser = button(QStringLiteral("EraseCube"));
+        state.push_back(eraser->isChecked());
+        state.push_back(eraser->font().bold());
+        state.push_back(static_cast<int>(eraser->palette().color(QPalette::ButtonText).rgb()));
+        return state;
+    }
+
+    TCubiscope window;
+    DrawingArea *area = nullptr;
+    int beeps = 0;
+};
+
+Raster blankPicture()
+{
+    Raster picture(986, 500);
+    paintBlankPicture(picture);
+    return picture;
+}
+
+} // namespace
+
+// A press of any pointer button stamps, erases or beeps; it never touches a button or the tool
+// state.
+TEST(DrawingArea, PressesStampEraseOrBeep)
+{
+    enum Outcome { Stamp, Erase, Beep };
+    struct Case {
+        const char *name;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        bool doubleClick;
+        QPoint at;
+        Outcome outcome;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"left on a lattice cell", Qt::LeftButton, {}, false, {75, 40}, Stamp, 0},
+        {"right on a lattice cell", Qt::RightButton, {}, false, {75, 40}, Stamp, 0},
+        {"middle on a lattice cell", Qt::MiddleButton, {}, false, {75, 40}, Stamp, 0},
+        {"with Shift and Ctrl",
+         Qt::LeftButton,
+         Qt::ShiftModifier | Qt::ControlModifier,
+         false,
+         {75, 40},
+         Stamp,
+         0},
+        {"double click on a lattice cell", Qt::LeftButton, {}, true, {75, 40}, Stamp, 0},
+        {"left off the lattice", Qt::LeftButton, {}, false, {75, 20}, Beep, 1},
+        {"right off the lattice", Qt::RightButton, {}, false, {75, 20}, Beep, 1},
+        {"double click off the lattice", Qt::LeftButton, {}, true, {30, 0}, Beep, 2},
+        {"eraser on the cube", Qt::LeftButton, {}, false, {75, 40}, Erase, 0},
+        {"eraser with the right button", Qt::RightButton, {}, false, {75, 40}, Erase, 0},
+        {"eraser off the lattice, over the background",
+         Qt::LeftButton,
+         {},
+         false,
+         {300, 200},
+         Erase,
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawingWindow w;
+        QTest::mouseClick(w.button(QStringLiteral("SpeedButton23")), Qt::LeftButton);
+        Raster expected = blankPicture();
+        if (c.outcome == Erase) {
+            // A cube to erase, and the eraser on.
+            w.window.Image1MouseDown({75, 40});
+            QTest::mouseClick(w.button(QStringLiteral("EraseCube")), Qt::LeftButton);
+            expected = w.window.drawBuffer();
+            eraseCube(expected, cellAt(c.at.x(), c.at.y()));
+        } else if (c.outcome == Stamp) {
+            stampShape(expected, w.window.sprites()[22], cellAt(c.at.x(), c.at.y()));
+        }
+        const std::vector<int> before = w.controlState();
+
+        QTest::mouseClick(w.area, c.button, c.modifiers, c.at);
+        if (c.doubleClick) { // the second press arrives as a double-click event
+            QTest::mouseDClick(w.area, c.button, c.modifiers, c.at);
+            QTest::mouseRelease(w.area, c.button, c.modifiers, c.at);
+        }
+        EXPECT_EQ(pictureDifference(w.window.drawBuffer(), expected), "");
+        EXPECT_EQ(w.beeps, c.beeps);
+        EXPECT_EQ(w.controlState(), before);
+    }
+}
+
+TEST(DrawingArea, ACubeStampedBeforeTheFirstTickIsGoneAfterIt)
+{
+    TCubiscope window;
+    window.setBeep([] {});
+    window.Image1MouseDown({75, 40});
+    ASSERT_FALSE(window.gridDrawn());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.gridDrawn(); }, 2000));
+    EXPECT_EQ(pictureDifference(window.drawBuffer(), blankPicture()), "");
+}
+
+TEST(DrawingArea, TheChangeShowsByTheNextTick)
+{
+    DrawingWindow w;
+    QTest::mouseClick(w.area, Qt::LeftButton, {}, {75, 40});
+    QTest::qWait(250);
+    const QImage shown = w.area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Raster onScreen(shown.width(), shown.height());
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            onScreen.setPixel(x, y, shown.pixel(x, y) & 0xFFFFFFu);
+    EXPECT_EQ(pictureDifference(onScreen, w.window.drawBuffer()), "");
+}
+
+// The cube cursor over lattice cells and the no-drop cursor elsewhere, whatever the tool state,
+// and for positions left of or above the area during a drag, by truncating division.
+TEST(DrawingArea, CursorFollowsTheLattice)
+{
+    DrawingWindow w;
+    struct Case {
+        QPoint at;
+        bool cube;
+    };
+    const Case moves[] = {
+        {{75, 40}, true},   {{75, 20}, false}, {{0, 0}, true},      {{30, 0}, false},
+        {{59, 33}, true},   {{60, 33}, false}, {{985, 499}, false}, {{955, 499}, true},
+        {{-29, -16}, true}, {{-1, 20}, false}, {{-30, 0}, false},   {{-31, -17}, true},
+    };
+    for (bool eraser : {false, true}) {
+        if (eraser)
+            QTest::mouseClick(w.button(QStringLiteral("EraseCube")), Qt::LeftButton);
+        for (const Case &c : moves) {
+            SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y() << " eraser " << eraser);
+            if (c.at.x() >= 0 && c.at.y() >= 0) {
+                QTest::mouseMove(w.area, c.at);
+            } else {
+                // Outside the area, moves arrive only while a press made in it is held.
+                QTest::mousePress(w.area, Qt::LeftButton, {}, {75, 20});
+                QTest::mouseMove(w.area, c.at);
+                QTest::mouseRelease(w.area, Qt::LeftButton, {}, c.at);
+            }
+            EXPECT_EQ(w.area->cursor().shape(), c.cube ? Qt::BitmapCursor : Qt::ForbiddenCursor);
+        }
+    }
+}
+
+TEST(DrawingArea, CubeCursorIsTheBlackOutlineWithItsHotSpotTopLeft)
+{
+    DrawingWindow w;
+    QTest::mouseMove(w.area, {75, 40});
+    const QCursor cursor = w.area->cursor();
+    ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(cursor.hotSpot(), QPoint(0, 0));
+    const QImage shape = cursor.bitmap().toImage();
+    const QImage mask = cursor.mask().toImage();
+    ASSERT_EQ(shape.size(), QSize(32, 32));
+    ASSERT_EQ(mask.size(), QSize(32, 32));
+    // In a two-colour cursor, bitmap 1 and mask 1 is black; mask 0 is transparent.
+    const MaskedImage picture = cubeCursorImage();
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool black = picture.isOpaque(x, y);
+            ASSERT_EQ(mask.pixelIndex(x, y) == 1, black) << x << "," << y;
+            ASSERT_EQ(shape.pixelIndex(x, y) == 1, black) << x << "," << y;
+        }
+    }
+}
