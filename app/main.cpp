@@ -1,13 +1,16 @@
 #include "ClassicLook.h"
+#include "ScaleFactors.h"
 #include "triangles.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    // Whole device pixels per picture pixel keep the picture sharp on fractional scales.
+    // Whole device pixels per picture pixel keep the picture sharp on fractional scales: the
+    // policy rounds the screens' own densities, and factors set by hand are rounded too.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    cubiscope::useWholeScaleFactors();
     QApplication app(argc, argv);
     cubiscope::applyClassicLook(app);
     cubiscope::TCubiscope window;

@@ -47,10 +47,13 @@ void DrawingArea::paintEvent(QPaintEvent *event)
 namespace {
 
 // The picture pixel under the pointer: rounding down keeps a position inside its pixel also when
-// device pixels are finer than picture pixels.
+// device pixels are finer than picture pixels. The toolkit rounds the position within the widget
+// to whole pixels, which can name the next pixel; the position within the window keeps the
+// fraction that was dropped.
 QPoint picturePixel(const QMouseEvent *event)
 {
-    const QPointF position = event->position();
+    const QPointF inWindow = event->scenePosition();
+    const QPointF position = event->position() + (inWindow - QPointF(inWindow.toPoint()));
     return {qFloor(position.x()), qFloor(position.y())};
 }
 

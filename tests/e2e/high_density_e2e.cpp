@@ -1,0 +1,121 @@
+#include "app/Layout.h"
+#include "shapes/PaletteLayout.h"
+#include "shapes/ShapeSprite.h"
+#include "shapes/ToolState.h"
+#include "support/PictureText.h"
+#include "support/XSession.h"
+#include "surface/Lattice.h"
+#include "surface/Stamping.h"
+
+#include <gtest/gtest.h>
+
+using namespace cubiscope;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Screen pixels per window pixel: every setting below must come out as exactly this.
+constexpr int Scale = 2;
+
+// The picture with each pixel a Scale × Scale block.
+Raster scaledUp(const Raster &picture)
+{
+    Raster result(picture.width() * Scale, picture.height() * Scale);
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+            result.setPixel(x, y, picture.pixel(x / Scale, y / Scale));
+    return result;
+}
+
+Rect scaled(Rect r)
+{
+    return {r.x * Scale, r.y * Scale, r.width * Scale, r.height * Scale};
+}
+
+Point centreOf(Rect r)
+{
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+class HighDensity : public ::testing::TestWithParam<const char *> {};
+
+} // namespace
+
+// The window is laid out for a 1024 × 768 screen and drawn at twice the size on a screen of
+// 2048 × 1536: the picture sharp, and every click on the picture pixel under it.
+TEST_P(HighDensity, DrawsThePictureInSharpBlocksAndPressesTheCellsUnderThePointer)
+{
+    test::XSession session(1024 * Scale, 768 * Scale);
+    ASSERT_TRUE(session.running()) << "Xvfb did not start";
+    session.launch(CUBISCOPE_PROGRAM, {GetParam()});
+
+    const MainLayout layout = mainLayout(1024, 768);
+    const Rect area = scaled(layout.image);
+    Raster picture(layout.image.width, layout.image.height);
+    paintBlankPicture(picture);
+    const auto shows = [&](const Raster &expected) {
+        return [&area, expected = scaledUp(expected)](const Raster &shot) {
+            return test::crop(shot, area) == expected;
+        };
+    };
+    Raster screen = session.waitForScreen(shows(picture), 30s);
+    ASSERT_EQ(test::pictureDifference(test::crop(screen, area), scaledUp(picture)), "");
+    // The window covers the whole screen.
+    EXPECT_EQ(screen.pixel(1024 * Scale - 1, 768 * Scale - 1), colours::Silver);
+
+    // The palette's pictures are sharp too: each opaque pixel of a cube a block of its colour.
+    const std::vector<MaskedImage> sprites = BuildShapeSprites();
+    const auto buttonOnScreen = [&](int shape) {
+        Rect button = paletteButtonGeometry(shape);
+        button.x += layout.buttonPanel.x;
+        button.y += layout.buttonPanel.y;
+        return scaled(button);
+    };
+    const MaskedImage &sprite = sprites[1];
+    const Raster button = test::crop(screen, buttonOnScreen(1));
+    ASSERT_EQ(button.width(), sprite.width() * Scale);
+    int unlike = 0;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            if (sprite.isOpaque(x / Scale, y / Scale) &&
+                button.pixel(x, y) != sprite.colour(x / Scale, y / Scale))
+                ++unlike;
+    EXPECT_EQ(unlike, 0) << "screen pixels unlike their palette picture's pixel";
+
+    // Each press names the screen pixel under the pointer and the picture pixel it falls on: the
+    // second screen pixel of a picture pixel still falls on it, the next one on the next.
+    ToolState tools;
+    struct Press {
+        int shape; // chosen in the palette first, unless it is the one selected
+        Point onScreen;
+        Point inPicture;
+    };
+    const Press presses[] = {
+        {0, {area.x + 29 * Scale + 1, area.y + 16 * Scale + 1}, {29, 16}},
+        {63, {area.x + 30 * Scale, area.y + 17 * Scale}, {30, 17}},
+        {63, {area.x + 75 * Scale + 1, area.y + 40 * Scale}, {75, 40}},
+        {63, {area.x + 89 * Scale + 1, area.y + 17 * Scale}, {89, 17}}, // off the lattice
+    };
+    for (const Press &press : presses) {
+        if (press.shape != tools.CurrentShape) {
+            const Point centre = centreOf(buttonOnScreen(press.shape));
+            session.click(centre.x, centre.y);
+            tools.selectShape(press.shape);
+        }
+        session.click(press.onScreen.x, press.onScreen.y);
+        pressAt(picture, sprites, tools, press.inPicture.x, press.inPicture.y);
+    }
+    screen = session.waitForScreen(shows(picture), 10s);
+    EXPECT_EQ(test::pictureDifference(test::crop(screen, area), scaledUp(picture)), "");
+
+    // Exit, found at twice its place.
+    const Point exit =
+        centreOf(scaled({layout.controlPanel.x + 8, layout.controlPanel.y + 72, 97, 25}));
+    session.click(exit.x, exit.y);
+    EXPECT_EQ(session.waitForExit(10s), 0);
+}
+
+// A factor set by hand, fractional ones included, and a screen's own factor.
+INSTANTIATE_TEST_SUITE_P(Settings, HighDensity,
+                         ::testing::Values("QT_SCALE_FACTOR=2", "QT_SCALE_FACTOR=1.5",
+                                           "QT_SCREEN_SCALE_FACTORS=1.75"));
