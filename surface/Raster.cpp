@@ -32,55 +32,67 @@ Rect Raster::floodFill(int x, int y, Rgb target)
     if (!contains(x, y) || pixel(x, y) != target || target == m_fillColour)
         return {};
 
-    // Span fill: each popped seed grows into the whole run of `target` on its row, which is
-    // painted at once; the rows above and below are then scanned along that run and one seed
-    // is pushed per run of `target` found there. Every pixel is painted once and read a bounded
-    // number of times, and the explicit stack replaces recursion.
-    struct Seed {
-        int x;
+    // Scanline fill with runs that remember their direction. A stack entry is a run of row `y`
+    // that has just been filled, and the direction `dy` of the row next to it that is still to be
+    // explored along the run. Exploring that row fills each run of `target` found under the
+    // parent run and pushes it onward in the same direction; only the parts of such a run that
+    // reach beyond the parent run's ends are pushed back the other way, since the rest of the
+    // row behind it has been explored already. So each pixel is read a bounded number of times
+    // and painted once, and the explicit stack replaces recursion.
+    struct Run {
         int y;
+        int left;
+        int right;
+        int dy;
     };
-    std::vector<Seed> stack;
-    stack.push_back({x, y});
+    std::vector<Run> stack;
+    auto push = [&](int row, int left, int right, int dy) {
+        if (row + dy >= 0 && row + dy < m_height)
+            stack.push_back({row, left, right, dy});
+    };
+    // The seed's own row is explored first, as if a run of one pixel below it had been filled.
+    push(y, x, x, 1);
+    push(y + 1, x, x, -1);
 
     int minX = x, maxX = x, minY = y, maxY = y;
-    auto pushRuns = [&](int left, int right, int row) {
-        if (row < 0 || row >= m_height)
-            return;
-        const Rgb *line = m_pixels.data() + index(0, row);
-        int i = left;
-        while (i <= right) {
-            while (i <= right && line[i] != target)
-                ++i;
-            if (i > right)
-                break;
-            stack.push_back({i, row});
-            while (i <= right && line[i] == target)
-                ++i;
-        }
-    };
-
     while (!stack.empty()) {
-        const Seed seed = stack.back();
+        const Run parent = stack.back();
         stack.pop_back();
-        Rgb *line = m_pixels.data() + index(0, seed.y);
-        if (line[seed.x] != target)
-            continue; // painted through another seed meanwhile
-        int left = seed.x;
-        while (left > 0 && line[left - 1] == target)
-            --left;
-        int right = seed.x;
-        while (right + 1 < m_width && line[right + 1] == target)
-            ++right;
-        std::fill(line + left, line + right + 1, m_fillColour);
+        const int row = parent.y + parent.dy;
+        Rgb *line = m_pixels.data() + index(0, row);
 
-        minX = std::min(minX, left);
-        maxX = std::max(maxX, right);
-        minY = std::min(minY, seed.y);
-        maxY = std::max(maxY, seed.y);
-
-        pushRuns(left, right, seed.y - 1);
-        pushRuns(left, right, seed.y + 1);
+        int start = -1; // where the run of `target` being followed began
+        int at = parent.left;
+        if (line[at] == target) {
+            start = at;
+            while (start > 0 && line[start - 1] == target)
+                --start;
+            if (start < parent.left)
+                push(row, start, parent.left - 1, -parent.dy);
+        }
+        while (true) {
+            if (start >= 0) {
+                int end = at; // first pixel after the run
+                while (end < m_width && line[end] == target)
+                    ++end;
+                std::fill(line + start, line + end, m_fillColour);
+                minX = std::min(minX, start);
+                maxX = std::max(maxX, end - 1);
+                minY = std::min(minY, row);
+                maxY = std::max(maxY, row);
+                push(row, start, end - 1, parent.dy);
+                if (end - 1 > parent.right)
+                    push(row, parent.right + 1, end - 1, -parent.dy);
+                at = end;
+            }
+            // The next run of `target` under the parent run, if any.
+            ++at;
+            while (at <= parent.right && line[at] != target)
+                ++at;
+            if (at > parent.right)
+                break;
+            start = at;
+        }
     }
     return {minX, minY, maxX - minX + 1, maxY - minY + 1};
 }
