@@ -1,7 +1,7 @@
 # The two everyday commands: `make run` builds and starts Cubiscope, `make test` builds it and
 # runs every test. Both install what is missing first (Debian 12, as root or with sudo).
 
-.PHONY: run test deps build release clean format
+.PHONY: run test deps build fuzz release clean format
 
 deps:
 	@scripts/install-deps.sh
@@ -22,8 +22,14 @@ build: deps
 	cmake --preset dev
 	cmake --build --preset dev
 
-test: build
+# The core's fuzz target, built with clang; its test fuzzes for a minute.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+test: build fuzz
 	ctest --preset dev
+	ctest --preset fuzz
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

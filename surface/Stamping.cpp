@@ -49,10 +49,17 @@ PressResult pressAt(Raster &picture, const std::vector<MaskedImage> &sprites,
                     const ToolState &tools, int x, int y)
 {
     const Cell cell = cellAt(x, y);
+    // A cube for a press this far outside the picture cannot reach it, and the lattice point of
+    // a press near the end of the int range would not fit an int: such presses draw nothing.
+    constexpr long long Reach = 100; // more than a sprite reaches beyond its cell
+    const bool reachesPicture =
+        x > -Reach && y > -Reach && x < picture.width() + Reach && y < picture.height() + Reach;
     if (tools.EraserOn)
-        return {PressOutcome::Erased, eraseCube(picture, cell)};
+        return {PressOutcome::Erased, reachesPicture ? eraseCube(picture, cell) : Rect{}};
     if (!isLatticeCell(cell))
         return {PressOutcome::Refused, {}};
+    if (!reachesPicture)
+        return {PressOutcome::Stamped, {}};
     return {PressOutcome::Stamped, stampShape(picture, sprites.at(tools.CurrentShape), cell)};
 }
 
