@@ -4,7 +4,10 @@
 
 namespace cubiscope {
 
-// The program's icon: a tri-bar of nine small isometric cubes, 32 × 32, transparent around it.
+// The program's icon, 32 × 32: a tri-bar of nine small isometric cubes with red tops, blue left
+// and green right faces, transparent around it. Its right-hand side is vertical.
+inline constexpr int TriBarIconSize = 32;
+
 MaskedImage triBarIconImage();
 
 } // namespace cubiscope
