@@ -4,23 +4,59 @@
 
 #include <vector>
 
+class QLabel;
+class QPlainTextEdit;
+
 namespace cubiscope {
 
+class BevelPanel;
 class MaskedImage;
+class PageControl;
 
 // The Help & About window: four pages of help and an about page with a tri-bar of the program's
-// own cubes.
+// own cubes. Its content is fixed when it is made; closing it only hides it. The application
+// owns it: every such window is destroyed when the event loop ends, and none of them keeps the
+// program running once the main window has closed.
 class TAboutForm final : public QWidget {
     Q_OBJECT
 
 public:
     explicit TAboutForm(const std::vector<MaskedImage> &sprites);
+
+private:
+    QWidget *addPage(const QString &name, const QString &caption);
+    void createAboutPage(const std::vector<MaskedImage> &sprites);
+
+    // Controls, as their object names call them.
+    PageControl *HelpPageControl = nullptr;
+    QWidget *TabHelp1 = nullptr;
+    QWidget *TabHelp2 = nullptr;
+    QWidget *TabHelp3 = nullptr;
+    QWidget *TabHelp4 = nullptr;
+    QWidget *TabHelp5 = nullptr;
+    BevelPanel *PanelSplash = nullptr;
+    QLabel *Splash = nullptr;
+    BevelPanel *PanelAbout = nullptr;
+    QLabel *Version = nullptr;
+    QLabel *Date = nullptr;
+    QLabel *Owner = nullptr;
+    QLabel *Copyright = nullptr;
+    QLabel *Website = nullptr;
+    QPlainTextEdit *HelpText1 = nullptr;
+    QPlainTextEdit *HelpText2 = nullptr;
+    QPlainTextEdit *HelpText3 = nullptr;
+    QPlainTextEdit *HelpText4 = nullptr;
+    QLabel *Distribution = nullptr;
 };
 
-// The window opened last by Help & About; every click opens a further one.
+// The window opened last by Help & About (empty until the first); every click opens a further
+// one.
 extern TAboutForm *AboutForm;
 
-// Opens a further Help & About window, owned by the application, and returns at once.
+// Opens a further Help & About window, centred on the screen, and returns at once.
 TAboutForm *showAboutForm(const std::vector<MaskedImage> &sprites);
+
+// Destroys every Help & About window, open or hidden. Runs by itself when the event loop ends.
+void destroyAboutForms();
 
 } // namespace cubiscope

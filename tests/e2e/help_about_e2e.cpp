@@ -1,0 +1,54 @@
+#include "help/TriBarPicture.h"
+#include "shapes/ShapeSprite.h"
+#include "support/PictureText.h"
+#include "support/XSession.h"
+
+#include <gtest/gtest.h>
+
+using namespace cubiscope;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Without a window manager the Help & About window, 401 × 224, is centred on the 1024 × 768
+// screen at (311, 272). Its pages start at (10, 28) below the tabs; the picture control stands
+// at (8, 8) in a panel at (8, 8) of the About page.
+constexpr Point HelpWindow{(1024 - 401) / 2, (768 - 224) / 2};
+constexpr Rect SplashOnScreen{HelpWindow.x + 10 + 16, HelpWindow.y + 28 + 16, 161, 153};
+constexpr Point AboutTab{HelpWindow.x + 350, HelpWindow.y + 18};
+// The buttons of the control panel at (896, 630) on this screen.
+constexpr Point HelpAboutButton{896 + 8 + 48, 630 + 40 + 12};
+constexpr Point ExitButton{896 + 8 + 48, 630 + 72 + 12};
+
+} // namespace
+
+TEST(EndToEnd, HelpAboutShowsTheTriBarAndEndsWithTheProgram)
+{
+    test::XSession session(1024, 768);
+    ASSERT_TRUE(session.running()) << "Xvfb did not start";
+    session.launch(CUBISCOPE_PROGRAM);
+    const Rect helpArea{HelpWindow.x, HelpWindow.y, 401, 224};
+    const Raster before = session.waitForScreen(
+        [](const Raster &shot) { return shot.pixel(30, 30) == colours::Silver; }, 20s);
+    const Raster blank = test::crop(before, helpArea);
+
+    session.click(HelpAboutButton.x, HelpAboutButton.y);
+    session.waitForScreen([&](const Raster &shot) { return test::crop(shot, helpArea) != blank; },
+                          10s);
+
+    const Raster expected = splashPicture(BuildShapeSprites());
+    Raster shown;
+    for (int attempt = 0; attempt < 5 && shown != expected; ++attempt) {
+        session.click(AboutTab.x, AboutTab.y);
+        shown = test::crop(
+            session.waitForScreen(
+                [&](const Raster &shot) { return test::crop(shot, SplashOnScreen) == expected; },
+                2s),
+            SplashOnScreen);
+    }
+    EXPECT_EQ(test::pictureDifference(shown, expected), "");
+
+    // The open Help & About window does not keep the program running.
+    session.click(ExitButton.x, ExitButton.y);
+    EXPECT_EQ(session.waitForExit(10s), 0);
+}
