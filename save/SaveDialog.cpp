@@ -1,12 +1,43 @@
 #include "SaveDialog.h"
 
+#include "BmpFileWriter.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
 namespace cubiscope {
 
 SaveDialog::SaveDialog(QObject *parent) : QObject(parent) {}
 
-bool SaveDialog::saveImage(QWidget *, const Raster &)
+SaveDialog::~SaveDialog()
 {
-    return false;
+    delete m_dialog;
+}
+
+bool SaveDialog::chooseFileName(QWidget *window)
+{
+    if (!m_dialog) {
+        m_dialog = new SaveFileDialog(window);
+        m_dialog->setObjectName(QStringLiteral("SaveFileDialog"));
+    } else if (m_dialog->parentWidget() != window) {
+        m_dialog->setParent(window, m_dialog->windowFlags());
+    }
+    // A full name opens its folder; the first name, which has none, opens the default folder.
+    m_dialog->selectFile(m_fileName);
+    if (m_dialog->exec() != QDialog::Accepted)
+        return false;
+    m_fileName = m_dialog->chosenFile();
+    return true;
+}
+
+bool SaveDialog::saveImage(QWidget *window, const Raster &picture)
+{
+    if (!chooseFileName(window))
+        return false;
+    const std::optional<QString> failure = writeBmpFile(m_fileName, picture);
+    if (failure)
+        QMessageBox::critical(window, QGuiApplication::applicationDisplayName(), *failure);
+    return !failure;
 }
 
 } // namespace cubiscope

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SaveFileDialog.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -10,21 +13,29 @@ namespace cubiscope {
 class Raster;
 
 // Save Image: asks for a file name and writes the picture there as a BMP file. Remembers the
-// name chosen last for the next time.
+// full name chosen last, also when writing to it then failed, and offers it the next time.
 class SaveDialog final : public QObject {
     Q_OBJECT
 
 public:
     explicit SaveDialog(QObject *parent = nullptr);
+    ~SaveDialog() override;
 
     QString fileName() const { return m_fileName; }
 
-    // Runs the dialog over `window` and, when the user accepts a name, writes `picture` there;
-    // a failure is reported in a message box. Returns whether a file was written.
+    // Runs the dialog, modal to the whole application, over `window` and, when the user accepts
+    // a name, writes `picture` there. A failure is reported in a message box captioned with the
+    // application's name. Returns whether a file was written.
     bool saveImage(QWidget *window, const Raster &picture);
 
+    // The file dialog, once it has been made (the first time it runs).
+    SaveFileDialog *dialog() const { return m_dialog; }
+
 private:
+    bool chooseFileName(QWidget *window);
+
     QString m_fileName = QStringLiteral("Cubiscope.bmp");
+    QPointer<SaveFileDialog> m_dialog;
 };
 
 } // namespace cubiscope

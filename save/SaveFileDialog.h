@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+namespace cubiscope {
+
+// The dialog in which the user names the file to save the picture in. It is the toolkit's own
+// (not the desktop's) save dialog, so it looks and behaves the same everywhere, with one filter,
+// "Bitmaps" for "*.bmp", and no default extension: the name is taken exactly as typed.
+//
+// Before it accepts a name it asks exactly one question: whether to replace the file when it
+// exists, or whether to create it when it does not. No to either keeps the dialog open. A name in
+// a folder that does not exist is refused, and the dialog stays open. A folder's name opens that
+// folder.
+class SaveFileDialog final : public QFileDialog {
+    Q_OBJECT
+
+public:
+    explicit SaveFileDialog(QWidget *parent = nullptr);
+
+    // The full name (folder and file) that the user accepted last; empty before that.
+    QString chosenFile() const { return m_chosenFile; }
+
+public Q_SLOTS:
+    void accept() override;
+
+private:
+    bool confirm(const QString &fileName, bool exists);
+
+    QString m_chosenFile;
+};
+
+} // namespace cubiscope

@@ -1,0 +1,555 @@
+#include "app/triangles.h"
+#include "help/AboutAuthor.h"
+#include "save/BmpEncoder.h"
+#include "save/SaveDialog.h"
+#include "save/SaveFileDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace cubiscope;
+
+namespace {
+
+// Acts on the modal windows that come up while a save runs, one step for each, from timers that
+// fire inside their event loops. Every message box met is written down. A modal window that no
+// step expects is written down and closed, so a wrong flow fails instead of hanging.
+class ModalDriver final : public QObject {
+public:
+    enum class Kind { FileDialog, MessageBox };
+    struct Step {
+        Kind kind;
+        std::function<void(QWidget *)> act;
+    };
+
+    explicit ModalDriver(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        m_clock.start();
+        pollSoon();
+    }
+
+    bool done() const { return m_next == m_steps.size(); }
+
+    struct Result {
+        bool done = false;
+        // The message boxes met, as "replace", "create", "refused" for the dialog's questions and
+        // its refusal, or the caption and text of any other box.
+        std::vector<std::string> boxes;
+        std::vector<std::string> unexpected;
+    };
+    Result result() const { return {done(), boxes, unexpected}; }
+
+private:
+    std::vector<std::string> boxes;
+    std::vector<std::string> unexpected;
+
+    // A fresh single-shot timer each time: a timer does not fire again while its own handler is
+    // still running, and a step's act may run a nested event loop.
+    void pollSoon() { QTimer::singleShot(5, this, &ModalDriver::poll); }
+
+    void poll()
+    {
+        pollSoon();
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || m_acting.contains(modal))
+            return;
+        const Kind kind = qobject_cast<QFileDialog *>(modal) ? Kind::FileDialog : Kind::MessageBox;
+        if (auto *box = qobject_cast<QMessageBox *>(modal); box && box != m_lastBox) {
+            m_lastBox = box;
+            boxes.push_back(describe(*box));
+        }
+        if (!done() && m_steps[m_next].kind == kind && m_clock.elapsed() < 20000) {
+            const Step &step = m_steps[m_next++]; // before acting: the act may run a nested loop
+            m_acting.insert(modal);
+            step.act(modal);
+            m_acting.remove(modal);
+            return;
+        }
+        unexpected.push_back(std::string(modal->metaObject()->className()) + " after step " +
+                             std::to_string(m_next));
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            box->done(QMessageBox::No);
+        else
+            static_cast<QDialog *>(modal)->reject();
+    }
+
+    static std::string describe(const QMessageBox &box)
+    {
+        if (box.text().contains(QStringLiteral("already exists")))
+            return "replace";
+        if (box.text().contains(QStringLiteral("Do you want to create it?")))
+            return "create";
+        if (box.text().contains(QStringLiteral("The folder does not exist")))
+            return "refused";
+        const char *icon = box.icon() == QMessageBox::Critical ? "critical" : "other";
+        return icon + (QStringLiteral(" ") + box.windowTitle() + QStringLiteral(": ") + box.text())
+                          .toStdString();
+    }
+
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    QSet<QWidget *> m_acting; // windows that an unfinished act works on
+    QElapsedTimer m_clock;
+    QPointer<QMessageBox> m_lastBox; // null again once the box is gone
+};
+
+using Step = ModalDriver::Step;
+using Kind = ModalDriver::Kind;
+
+QLineEdit *nameField(QWidget *dialog)
+{
+    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+QPushButton *dialogButton(QWidget *dialog, QDialogButtonBox::StandardButton which)
+{
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    return buttons ? buttons->button(which) : nullptr;
+}
+
+// In the file dialog: type `name` in the name field, as the user would with the field focused
+// (which lets the dialog drop a file selected before from its list), and press Save.
+Step chooseName(const QString &name)
+{
+    return {Kind::FileDialog, [name](QWidget *dialog) {
+                dialog->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+                QLineEdit *field = nameField(dialog);
+                field->setFocus(Qt::OtherFocusReason);
+                field->setText(name);
+                dialogButton(dialog, QDialogButtonBox::Save)->click();
+            }};
+}
+
+// In the file dialog: note the folder and name it offers.
+Step noteOffer(QString *folder, QString *name)
+{
+    return {Kind::FileDialog, [=](QWidget *dialog) {
+                *folder = static_cast<QFileDialog *>(dialog)->directory().absolutePath();
+                *name = nameField(dialog)->text();
+            }};
+}
+
+enum class CancelBy { CancelButton, Esc, CloseBox };
+
+Step cancel(CancelBy how = CancelBy::CancelButton)
+{
+    return {Kind::FileDialog, [how](QWidget *dialog) {
+                switch (how) {
+                case CancelBy::CancelButton:
+                    dialogButton(dialog, QDialogButtonBox::Cancel)->click();
+                    break;
+                case CancelBy::Esc:
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                    break;
+                case CancelBy::CloseBox:
+                    dialog->close();
+                    break;
+                }
+            }};
+}
+
+// In a message box: run `before`, then press `button`.
+Step answer(QMessageBox::StandardButton button, std::function<void()> before = {})
+{
+    return {Kind::MessageBox, [=](QWidget *modal) {
+                if (before)
+                    before();
+                static_cast<QMessageBox *>(modal)->button(button)->click();
+            }};
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray encoded(const Raster &picture)
+{
+    QByteArray file;
+    encodeBmp(picture, [&](std::span<const std::uint8_t> bytes) {
+        file.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+        return true;
+    });
+    return file;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The main window with a cube drawn, and a folder to save in.
+struct SaveFixture {
+    SaveFixture()
+    {
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.gridDrawn(), 2000);
+        window.Image1MouseDown({75, 40});
+        window.SpeedButtonClick(5);
+        saveDialog = window.findChild<SaveDialog *>(QStringLiteral("SaveDialog1"));
+    }
+
+    QString path(const QString &name) const { return folder.filePath(name); }
+
+    // Clicks Save Image and lets `steps` answer the windows that come up.
+    ModalDriver::Result save(std::vector<Step> steps)
+    {
+        ModalDriver driver(std::move(steps));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("SaveImage")),
+                          Qt::LeftButton);
+        return driver.result();
+    }
+
+    TCubiscope window;
+    SaveDialog *saveDialog = nullptr;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST(SaveDialog, IsTheToolkitsSaveDialogWithOneFilterAndNoDefaultExtension)
+{
+    SaveFixture f;
+    ASSERT_TRUE(f.saveDialog);
+    EXPECT_EQ(f.saveDialog->fileName(), QStringLiteral("Cubiscope.bmp"));
+    QString folder, offered;
+    QStringList filters;
+    QString shownFilter, suffix;
+    bool native = true, saves = false, applicationModal = false;
+    f.save({noteOffer(&folder, &offered),
+            {Kind::FileDialog,
+             [&](QWidget *modal) {
+                 auto *dialog = static_cast<QFileDialog *>(modal);
+                 filters = dialog->nameFilters();
+                 shownFilter =
+                     dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))->currentText();
+                 suffix = dialog->defaultSuffix();
+                 native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+                 saves = dialog->acceptMode() == QFileDialog::AcceptSave &&
+                         dialog->fileMode() == QFileDialog::AnyFile;
+                 applicationModal = dialog->windowModality() == Qt::ApplicationModal;
+             }},
+            cancel()});
+    EXPECT_EQ(offered, QStringLiteral("Cubiscope.bmp"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Bitmaps (*.bmp)")});
+    EXPECT_EQ(shownFilter, QStringLiteral("Bitmaps"));
+    EXPECT_EQ(suffix, QString());
+    EXPECT_FALSE(native);
+    EXPECT_TRUE(saves);
+    EXPECT_TRUE(applicationModal);
+}
+
+TEST(SaveDialog, AsksExactlyOneQuestionBeforeItAcceptsAName)
+{
+    enum class Earlier { None, File };
+    struct Case {
+        const char *name;
+        Earlier earlier;
+        QString typed;
+        std::vector<QMessageBox::StandardButton> answers; // to the questions, in turn
+        std::vector<std::string> boxes;
+        bool written;
+    };
+    using B = QMessageBox;
+    const QString picture = QStringLiteral("picture.bmp");
+    const Case cases[] = {
+        {"new file, Yes creates it", Earlier::None, picture, {B::Yes}, {"create"}, true},
+        {"new file, No keeps the dialog open", Earlier::None, picture, {B::No}, {"create"}, false},
+        {"existing file, Yes replaces it", Earlier::File, picture, {B::Yes}, {"replace"}, true},
+        {"existing file, No keeps the dialog open",
+         Earlier::File,
+         picture,
+         {B::No},
+         {"replace"},
+         false},
+        {"a name without an extension is kept",
+         Earlier::None,
+         QStringLiteral("picture"),
+         {B::Yes},
+         {"create"},
+         true},
+        {"another extension is kept",
+         Earlier::None,
+         QStringLiteral("picture.png"),
+         {B::Yes},
+         {"create"},
+         true},
+        {"a folder that does not exist is refused",
+         Earlier::None,
+         QStringLiteral("missing/picture.bmp"),
+         {B::Ok},
+         {"refused"},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        const QString target = f.path(c.typed);
+        const QByteArray earlier("earlier content");
+        if (c.earlier == Earlier::File) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        std::vector<Step> steps;
+        for (const QMessageBox::StandardButton button : c.answers) {
+            steps.push_back(chooseName(target));
+            steps.push_back(answer(button));
+        }
+        if (!c.written)
+            steps.push_back(cancel());
+        const ModalDriver::Result driver = f.save(steps);
+
+        EXPECT_TRUE(driver.done);
+        EXPECT_EQ(driver.unexpected, std::vector<std::string>());
+        EXPECT_EQ(driver.boxes, c.boxes);
+        if (c.written) {
+            EXPECT_EQ(contents(target), encoded(f.window.drawBuffer()));
+            EXPECT_EQ(entries(f.folder.path()), QStringList{c.typed});
+            EXPECT_EQ(f.saveDialog->fileName(), target);
+        } else {
+            EXPECT_EQ(entries(f.folder.path()),
+                      c.earlier == Earlier::File ? QStringList{c.typed} : QStringList());
+            if (c.earlier == Earlier::File) {
+                EXPECT_EQ(contents(target), earlier);
+            }
+            EXPECT_EQ(f.saveDialog->fileName(), QStringLiteral("Cubiscope.bmp"));
+        }
+    }
+}
+
+TEST(SaveDialog, AfterNoAnotherNameAsksItsOwnQuestionOnly)
+{
+    SaveFixture f;
+    QFile(f.path(QStringLiteral("old.bmp"))).open(QIODevice::WriteOnly);
+    const ModalDriver::Result driver =
+        f.save({chooseName(f.path(QStringLiteral("old.bmp"))), answer(QMessageBox::No),
+                chooseName(f.path(QStringLiteral("new.bmp"))), answer(QMessageBox::Yes)});
+    EXPECT_EQ(driver.unexpected, std::vector<std::string>());
+    EXPECT_EQ(driver.boxes, (std::vector<std::string>{"replace", "create"}));
+    EXPECT_EQ(contents(f.path(QStringLiteral("old.bmp"))), QByteArray());
+    EXPECT_EQ(contents(f.path(QStringLiteral("new.bmp"))), encoded(f.window.drawBuffer()));
+}
+
+TEST(SaveDialog, QuestionsDefaultToTheHarmlessAnswer)
+{
+    SaveFixture f;
+    QFile(f.path(QStringLiteral("old.bmp"))).open(QIODevice::WriteOnly);
+    std::vector<QMessageBox::StandardButton> defaults;
+    auto noteDefault = [&](QMessageBox::StandardButton then) {
+        return Step{Kind::MessageBox, [&defaults, then](QWidget *modal) {
+                        auto *box = static_cast<QMessageBox *>(modal);
+                        defaults.push_back(box->standardButton(box->defaultButton()));
+                        box->button(then)->click();
+                    }};
+    };
+    f.save({chooseName(f.path(QStringLiteral("old.bmp"))), noteDefault(QMessageBox::No),
+            chooseName(f.path(QStringLiteral("new.bmp"))), noteDefault(QMessageBox::No), cancel()});
+    // Return keeps an existing file and creates a new one.
+    EXPECT_EQ(defaults,
+              (std::vector<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::Yes}));
+}
+
+TEST(SaveDialog, CancelCloseAndEscChangeNothing)
+{
+    for (const CancelBy how : {CancelBy::CancelButton, CancelBy::Esc, CancelBy::CloseBox}) {
+        SCOPED_TRACE(int(how));
+        SaveFixture f;
+        const Raster before = f.window.drawBuffer();
+        const ToolState tools = f.window.toolState();
+        const ModalDriver::Result driver =
+            f.save({{Kind::FileDialog,
+                     [&](QWidget *dialog) {
+                         nameField(dialog)->setText(f.path(QStringLiteral("x.bmp")));
+                     }},
+                    cancel(how)});
+        EXPECT_TRUE(driver.done);
+        EXPECT_EQ(driver.unexpected, std::vector<std::string>());
+        EXPECT_EQ(driver.boxes, std::vector<std::string>());
+        EXPECT_EQ(entries(f.folder.path()), QStringList());
+        EXPECT_EQ(f.saveDialog->fileName(), QStringLiteral("Cubiscope.bmp"));
+        EXPECT_EQ(f.window.drawBuffer(), before);
+        EXPECT_EQ(f.window.toolState(), tools);
+    }
+}
+
+TEST(SaveDialog, OffersTheFileChosenLastInItsFolder)
+{
+    SaveFixture f;
+    const QString target = f.path(QStringLiteral("picture.bmp"));
+    f.save({chooseName(target), answer(QMessageBox::Yes)});
+    ASSERT_EQ(f.saveDialog->fileName(), target);
+
+    QString folder, name;
+    f.save({noteOffer(&folder, &name), cancel()});
+    EXPECT_EQ(folder, f.folder.path());
+    EXPECT_EQ(name, QStringLiteral("picture.bmp"));
+    // A cancelled dialog leaves the offer as it was.
+    f.save({noteOffer(&folder, &name), cancel()});
+    EXPECT_EQ(folder, f.folder.path());
+    EXPECT_EQ(name, QStringLiteral("picture.bmp"));
+    EXPECT_EQ(f.saveDialog->fileName(), target);
+}
+
+// A failed save shows the message in a critical box captioned with the application's name, keeps
+// the failed name for the next time, and changes nothing else.
+TEST(SaveDialog, FailuresAreReportedAndEverythingGoesOn)
+{
+    // Between the question and the writing, something else takes the name's place or removes
+    // its folder.
+    struct Case {
+        const char *name;
+        QString typed;
+        std::function<void(const QString &folder, const QString &target)> meanwhile;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {"a folder made under the name",
+         QStringLiteral("picture.bmp"),
+         [](const QString &, const QString &target) { QDir().mkdir(target); },
+         {QStringLiteral("picture.bmp")}},
+        {"the folder removed",
+         QStringLiteral("sub/picture.bmp"),
+         [](const QString &folder, const QString &) {
+             QDir(folder + QStringLiteral("/sub")).removeRecursively();
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        if (c.typed.startsWith(QStringLiteral("sub/")))
+            QDir(f.folder.path()).mkdir(QStringLiteral("sub"));
+        const QString target = f.path(c.typed);
+        const Raster before = f.window.drawBuffer();
+        const ToolState tools = f.window.toolState();
+        const ModalDriver::Result driver =
+            f.save({chooseName(target),
+                    answer(QMessageBox::Yes, [&] { c.meanwhile(f.folder.path(), target); }),
+                    answer(QMessageBox::Ok)});
+        EXPECT_EQ(driver.unexpected, std::vector<std::string>());
+        const std::string failure = "critical " +
+                                    QGuiApplication::applicationDisplayName().toStdString() +
+                                    ": Cannot create file " + target.toStdString() + ".";
+        EXPECT_EQ(driver.boxes, (std::vector<std::string>{"create", failure}));
+        EXPECT_EQ(f.saveDialog->fileName(), target);
+        EXPECT_EQ(entries(f.folder.path()), c.left);
+        EXPECT_EQ(f.window.drawBuffer(), before);
+        EXPECT_EQ(f.window.toolState(), tools);
+
+        // The next save offers the failed name and works with a good one.
+        QString name;
+        QString folder;
+        const QString good = f.path(QStringLiteral("good.bmp"));
+        f.save({noteOffer(&folder, &name), chooseName(good), answer(QMessageBox::Yes)});
+        EXPECT_EQ(name, QStringLiteral("picture.bmp"));
+        EXPECT_EQ(contents(good), encoded(before));
+    }
+}
+
+TEST(SaveDialog, AFolderRemovedWhileTheDialogIsOpenIsRefused)
+{
+    SaveFixture f;
+    const QString sub = f.path(QStringLiteral("sub"));
+    QDir(f.folder.path()).mkdir(QStringLiteral("sub"));
+    f.save({chooseName(sub + QStringLiteral("/first.bmp")), answer(QMessageBox::Yes)});
+    ASSERT_EQ(contents(sub + QStringLiteral("/first.bmp")).size(), 54 + 2960 * 500);
+
+    // The dialog opens in the folder, which goes away before the user presses Save.
+    const ModalDriver::Result driver =
+        f.save({{Kind::FileDialog, [&](QWidget *) { QDir(sub).removeRecursively(); }},
+                chooseName(QStringLiteral("second.bmp")),
+                answer(QMessageBox::Ok),
+                cancel()});
+    EXPECT_EQ(driver.unexpected, std::vector<std::string>());
+    EXPECT_EQ(driver.boxes, std::vector<std::string>{"refused"});
+    EXPECT_EQ(entries(f.folder.path()), QStringList());
+    EXPECT_EQ(f.saveDialog->fileName(), sub + QStringLiteral("/first.bmp"));
+}
+
+// While the dialog is open no window of the program takes input, and the repaint goes on.
+TEST(SaveDialog, BlocksEveryWindowWhileTheRepaintGoesOn)
+{
+    TCubiscope window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TAboutForm *about = showAboutForm(window.sprites());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("Timer1"));
+    ASSERT_TRUE(timer);
+    QSignalSpy ticks(timer, &QTimer::timeout);
+
+    struct PressCounter final : QObject {
+        int presses = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            presses += event->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } counter;
+    bool drawnWhileOpen = false;
+    const auto pressEverywhere = [&] {
+        qApp->installEventFilter(&counter);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(16 + 75, 16 + 40));
+        QTest::mouseClick(about->windowHandle(), Qt::LeftButton, {}, QPoint(40, 15));
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        qApp->removeEventFilter(&counter);
+    };
+    ModalDriver driver({{Kind::FileDialog,
+                         [&](QWidget *) {
+                             QTest::qWait(400);
+                             drawnWhileOpen = window.gridDrawn();
+                             pressEverywhere();
+                         }},
+                        cancel()});
+    window.SaveImageClick();
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(drawnWhileOpen); // the first tick came while the dialog was open
+    EXPECT_GE(ticks.count(), 3);
+    EXPECT_EQ(counter.presses, 0);
+    EXPECT_TRUE(window.isVisible()); // Esc did not reach it
+    const Raster blank = window.drawBuffer();
+
+    // Afterwards the windows take input again.
+    qApp->installEventFilter(&counter);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(16 + 75, 16 + 40));
+    qApp->removeEventFilter(&counter);
+    EXPECT_GT(counter.presses, 0);
+    EXPECT_NE(window.drawBuffer(), blank);
+    delete about;
+}
+
+// Files that never end (as in /proc) must not hang the dialog when it lists their folder.
+TEST(SaveDialog, ListsAFolderOfEndlessFilesWithoutHanging)
+{
+    if (!QFileInfo(QStringLiteral("/proc/kmsg")).isReadable())
+        GTEST_SKIP() << "no readable endless file here";
+    SaveFileDialog dialog;
+    dialog.selectFile(QStringLiteral("/proc/picture.bmp"));
+    QString folder, name;
+    ModalDriver driver({{Kind::FileDialog, [](QWidget *) { QTest::qWait(500); }},
+                        noteOffer(&folder, &name),
+                        cancel()});
+    dialog.exec();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(folder, QStringLiteral("/proc"));
+}
