@@ -1,4 +1,5 @@
 #include "app/Layout.h"
+#include "save/BmpEncoder.h"
 #include "shapes/PaletteLayout.h"
 #include "shapes/ShapeSprite.h"
 #include "shapes/ToolState.h"
@@ -8,6 +9,14 @@
 #include "surface/Stamping.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
@@ -37,17 +46,40 @@ Point centreOf(Rect r)
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
+// The bytes of the BMP file that saving the picture writes.
+std::string bmpFileOf(const Raster &picture)
+{
+    std::string bytes;
+    encodeBmp(picture, [&](std::span<const std::uint8_t> piece) {
+        bytes.append(piece.begin(), piece.end());
+        return true;
+    });
+    return bytes;
+}
+
+std::string contents(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 class HighDensity : public ::testing::TestWithParam<const char *> {};
 
 } // namespace
 
 // The window is laid out for a 1024 × 768 screen and drawn at twice the size on a screen of
-// 2048 × 1536: the picture sharp, and every click on the picture pixel under it.
-TEST_P(HighDensity, DrawsThePictureInSharpBlocksAndPressesTheCellsUnderThePointer)
+// 2048 × 1536: the picture sharp, every click on the picture pixel under it, and the saved file
+// in picture pixels.
+TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPicturePixels)
 {
+    char folderTemplate[] = "/tmp/cubiscope-density-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folderTemplate));
+    const std::filesystem::path folder = folderTemplate;
     test::XSession session(1024 * Scale, 768 * Scale);
     ASSERT_TRUE(session.running()) << "Xvfb did not start";
-    session.launch(CUBISCOPE_PROGRAM, {GetParam()});
+    // The save dialog keeps its own notes in the user's configuration; keep them here.
+    session.launch(CUBISCOPE_PROGRAM,
+                   {GetParam(), "XDG_CONFIG_HOME=" + (folder / "config").string()});
 
     const MainLayout layout = mainLayout(1024, 768);
     const Rect area = scaled(layout.image);
@@ -108,11 +140,46 @@ TEST_P(HighDensity, DrawsThePictureInSharpBlocksAndPressesTheCellsUnderThePointe
     screen = session.waitForScreen(shows(picture), 10s);
     EXPECT_EQ(test::pictureDifference(test::crop(screen, area), scaledUp(picture)), "");
 
+    // Saving writes the picture in picture pixels. The dialog, and then its question whether to
+    // create the file, come up as windows captioned "Save As".
+    const auto waitForSaveWindows = [&](std::size_t count) {
+        std::string ids;
+        for (int i = 0; i < 100; ++i) {
+            ids.clear();
+            test::runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Save As"},
+                             {"DISPLAY=" + session.display()}, &ids);
+            if (std::size_t(std::count(ids.begin(), ids.end(), '\n')) == count)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    const Point save =
+        centreOf(scaled({layout.controlPanel.x + 8, layout.controlPanel.y + 8, 97, 25}));
+    session.click(save.x, save.y);
+    ASSERT_TRUE(waitForSaveWindows(1));
+    const std::filesystem::path target = folder / "picture.bmp";
+    session.key("ctrl+a"); // the name field has the focus
+    session.xdotool({"type", "--delay", "10", target.string()});
+    session.key("Return");
+    ASSERT_TRUE(waitForSaveWindows(2));
+    session.key("Return");
+    const std::string expected = bmpFileOf(picture);
+    std::string file;
+    for (int i = 0; i < 100 && file.size() < expected.size(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        file = contents(target);
+    }
+    EXPECT_TRUE(file == expected) << "the saved file is " << file.size() << " bytes, not "
+                                  << expected.size() << " bytes of the picture";
+    ASSERT_TRUE(waitForSaveWindows(0));
+
     // Exit, found at twice its place.
     const Point exit =
         centreOf(scaled({layout.controlPanel.x + 8, layout.controlPanel.y + 72, 97, 25}));
     session.click(exit.x, exit.y);
     EXPECT_EQ(session.waitForExit(10s), 0);
+    std::filesystem::remove_all(folder);
 }
 
 // A factor set by hand, fractional ones included, and a screen's own factor.
