@@ -1,4 +1,5 @@
 #include "examples/ExampleFigures.h"
+#include "help/TriBarPicture.h"
 #include "shapes/ShapeSprite.h"
 #include "shapes/ToolState.h"
 #include "support/PictureText.h"
@@ -93,6 +94,17 @@ TEST(ExampleFigures, AreWholeFiguresOfCubesOnTheLatticeOfADrawingArea)
                   "")
             << figure.name;
     }
+}
+
+TEST(ExampleFigures, BeginWithTheTriBarOfTheAboutPage)
+{
+    const std::vector<MaskedImage> sprites = BuildShapeSprites();
+    const ExampleFigure &triBar = exampleFigures().front();
+    // The About page's picture has one more column of silver on either side.
+    const Rect cubes{1, 0, TriBarPictureWidth - 2, TriBarPictureHeight};
+    EXPECT_EQ(test::pictureDifference(drawExampleFigure(triBar, sprites),
+                                      crop(triBarPicture(sprites), cubes)),
+              "");
 }
 
 TEST(ExamplesPicture, ShowsEachFigureAsItsClicksDrawItOnSilver)
