@@ -56,7 +56,7 @@ TEST(EndToEnd, DrawsATriBarAndErasesACube)
     };
     const Cube triBar[] = {
         {{1, 3}, 0}, {{0, 4}, 0}, {{1, 5}, 0}, {{2, 6}, 0}, {{3, 7}, 0},
-        {{3, 5}, 0}, {{3, 3}, 0}, {{3, 1}, 0}, {{2, 2}, 9},
+        {{3, 5}, 0}, {{3, 3}, 0}, {{3, 1}, 0}, {{2, 2}, 1},
     };
     const std::vector<MaskedImage> sprites = BuildShapeSprites();
     int chosen = -1;
