@@ -1,0 +1,130 @@
+// A whole session in the main window, ended as the user ends it, must leave nothing of ours
+// behind: LeakSanitizer checks right after it, and again when the test program ends (the widget
+// tests run with leak detection on and a suppression file for the toolkit's own libraries).
+// Windows without a parent stay reachable through the toolkit's list of widgets while the
+// application lives, so the Help & About windows are followed by guarded pointers instead.
+#include "app/triangles.h"
+#include "help/AboutAuthor.h"
+#include "save/BmpEncoder.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CUBISCOPE_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CUBISCOPE_LEAK_CHECK 1
+#endif
+#endif
+#ifdef CUBISCOPE_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
+using namespace cubiscope;
+
+namespace {
+
+void click(const QWidget &window, const char *name, QPoint at = {})
+{
+    auto *widget = window.findChild<QWidget *>(QString::fromLatin1(name));
+    ASSERT_TRUE(widget) << name;
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+}
+
+// Answers the save dialog with `path` and its create question with Yes, from a timer that fires
+// inside their event loops, until `done` is set.
+void answerSaveDialog(const QString &path, const bool &done)
+{
+    if (done)
+        return;
+    QTimer::singleShot(20, qApp, [&path, &done] { answerSaveDialog(path, done); });
+    static QPointer<QWidget> answered;
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal == answered)
+        return;
+    answered = modal;
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        box->button(QMessageBox::Yes)->click();
+    } else if (qobject_cast<QFileDialog *>(modal)) {
+        modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+    }
+}
+
+QByteArray encoded(const Raster &picture)
+{
+    QByteArray file;
+    encodeBmp(picture, [&](std::span<const std::uint8_t> bytes) {
+        file.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+        return true;
+    });
+    return file;
+}
+
+} // namespace
+
+TEST(Leaks, HelpWindowsDrawingSavingAndClearingLeaveNothingBehind)
+{
+    std::vector<QPointer<TAboutForm>> helpWindows;
+    {
+        TCubiscope window;
+        window.setBeep([] {});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(window.gridDrawn(), 2000);
+
+        for (int i = 0; i < 10; ++i) {
+            click(window, "HelpAbout");
+            ASSERT_TRUE(AboutForm);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(AboutForm));
+            helpWindows.emplace_back(AboutForm);
+            AboutForm->close();
+        }
+
+        // Stamps, a refused press, shapes chosen from the palette, an erase and Clear Image.
+        click(window, "Image1", {75, 40});
+        click(window, "SpeedButton22");
+        click(window, "Image1", {105, 57});
+        click(window, "Image1", {75, 20});
+        click(window, "EraseCube");
+        click(window, "Image1", {75, 40});
+        QTest::qWait(250); // two repaint ticks show the drawing
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("picture.bmp"));
+        bool saved = false;
+        answerSaveDialog(path, saved);
+        click(window, "SaveImage"); // returns once the dialog has closed and the file is written
+        saved = true;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == encoded(window.drawBuffer()));
+
+        click(window, "ClearImage");
+        QTest::qWait(150);
+
+        // The program ends as the user ends it: Exit closes the main window and so ends the
+        // event loop, which takes the Help & About windows with it.
+        QTimer::singleShot(0, &window, [&] { click(window, "Exit"); });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
+    for (const QPointer<TAboutForm> &form : helpWindows)
+        EXPECT_TRUE(form.isNull()) << "a Help & About window outlived the program's end";
+#ifdef CUBISCOPE_LEAK_CHECK
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "leaks are listed above";
+#endif
+}
