@@ -1,0 +1,172 @@
+// The program on screens far from the usual: tiny ones, where the panels cover the drawing area
+// (on 320 × 240 all of it, which is then 282 × 1), and very large ones. On each it starts, draws
+// and erases where the drawing area can be reached, shows the picture wherever the area is not
+// covered, saves a BMP file that holds exactly the picture, and exits with status 0, with no
+// leak of ours (the program runs with leak checking on).
+#include "save/BmpEncoder.h"
+#include "shapes/ShapeSprite.h"
+#include "shapes/ToolState.h"
+#include "support/PictureText.h"
+#include "support/ScreenPlaces.h"
+#include "support/XSession.h"
+#include "surface/Lattice.h"
+#include "surface/Stamping.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+using namespace cubiscope;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Screen {
+    int width;
+    int height;
+    bool optIn; // runs only with CUBISCOPE_LONG_TESTS=1
+};
+
+std::string bmpFileOf(const Raster &picture)
+{
+    std::string bytes;
+    encodeBmp(picture, [&](std::span<const std::uint8_t> piece) {
+        bytes.append(piece.begin(), piece.end());
+        return true;
+    });
+    return bytes;
+}
+
+std::string contents(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Waits until exactly `count` windows captioned "Save As" (the dialog, then its question) show.
+bool waitForSaveWindows(test::XSession &session, std::size_t count)
+{
+    for (int i = 0; i < 200; ++i) {
+        std::string ids;
+        test::runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Save As"},
+                         {"DISPLAY=" + session.display()}, &ids);
+        if (std::size_t(std::count(ids.begin(), ids.end(), '\n')) == count)
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+class ExtremeScreens : public testing::TestWithParam<Screen> {};
+
+} // namespace
+
+TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
+{
+    const Screen screen = GetParam();
+    if (screen.optIn && std::getenv("CUBISCOPE_LONG_TESTS") == nullptr)
+        GTEST_SKIP() << "set CUBISCOPE_LONG_TESTS=1 to run it";
+
+    char folderTemplate[] = "/tmp/cubiscope-screens-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folderTemplate));
+    const std::filesystem::path folder = folderTemplate;
+    const std::filesystem::path target = folder / "picture.bmp";
+
+    const test::ScreenPlaces places(screen.width, screen.height);
+    const Rect area = places.drawingArea();
+    test::XSession session(screen.width, screen.height);
+    ASSERT_TRUE(session.running()) << "Xvfb did not start";
+    session.launch(CUBISCOPE_PROGRAM, {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                       "ASAN_OPTIONS=detect_leaks=1",
+                                       "LSAN_OPTIONS=suppressions=" CUBISCOPE_LSAN_SUPPRESSIONS
+                                       ":print_suppressions=0"});
+    // The drawing area as the screen shows it, black where a panel covers it.
+    std::vector<Point> covered;
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            if (!places.reachable({x, y}))
+                covered.push_back({x, y});
+    const auto visible = [&](Raster picture) {
+        for (const Point p : covered)
+            picture.setPixel(p.x, p.y, colours::Black);
+        return picture;
+    };
+    const auto screenShows = [&](const Raster &picture) {
+        const Raster wanted = visible(picture);
+        return visible(test::crop(
+            session.waitForScreen(
+                [&](const Raster &shot) { return visible(test::crop(shot, area)) == wanted; }, 60s),
+            area));
+    };
+
+    Raster expected(area.width, area.height);
+    paintBlankPicture(expected);
+    ASSERT_EQ(test::pictureDifference(screenShows(expected), visible(expected)), "")
+        << "blank picture";
+
+    // Cubes at the top left, beside each other, and on the lattice cell nearest the bottom right
+    // corner, clipped there; then the eraser on the first one. Only presses that reach the
+    // drawing area are made: on the smallest screens the palette covers all of it.
+    const std::vector<MaskedImage> sprites = BuildShapeSprites();
+    ToolState tools;
+    const auto click = [&](Point p) { session.click(p.x, p.y); };
+    const auto press = [&](Point picture) {
+        if (!places.reachable(picture))
+            return;
+        click(places.onScreen(picture));
+        pressAt(expected, sprites, tools, picture.x, picture.y);
+    };
+    Point corner{area.width - 5, area.height - 5};
+    if (!isLatticeCell(cellAt(corner.x, corner.y)))
+        corner.x = std::max(corner.x - GridStepX, 0);
+    click(places.paletteButton(9));
+    tools.selectShape(9);
+    press({75, 40});
+    press({105, 57});
+    press(corner);
+    click(places.eraseCube());
+    tools.toggleEraser();
+    press({75, 40});
+    ASSERT_EQ(test::pictureDifference(screenShows(expected), visible(expected)), "")
+        << "drawn and erased";
+
+    click(places.saveImage());
+    ASSERT_TRUE(waitForSaveWindows(session, 1));
+    session.key("ctrl+a"); // the name field has the focus
+    session.xdotool({"type", "--delay", "10", target.string()});
+    session.key("Return");
+    ASSERT_TRUE(waitForSaveWindows(session, 2)); // the create question, Yes by default
+    const auto saveStart = std::chrono::steady_clock::now();
+    session.key("Return");
+    const std::string wanted = bmpFileOf(expected);
+    std::string file;
+    for (int i = 0; i < 1200 && file.size() != wanted.size(); ++i) {
+        std::this_thread::sleep_for(50ms);
+        if (std::filesystem::exists(target))
+            file = contents(target);
+    }
+    const double saveSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - saveStart).count();
+    std::printf("%d x %d: a %zu-byte file saved in %.2f s after Yes\n", screen.width, screen.height,
+                file.size(), saveSeconds);
+    EXPECT_TRUE(file == wanted) << "the saved file is not the picture's BMP file";
+
+    ASSERT_TRUE(waitForSaveWindows(session, 0));
+    click(places.exit());
+    EXPECT_EQ(session.waitForExit(60s), 0);
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ExtremeScreens,
+                         testing::Values(Screen{320, 240, false}, Screen{640, 480, false},
+                                         Screen{3840, 2160, false}, Screen{7680, 4320, true}),
+                         [](const testing::TestParamInfo<Screen> &info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
