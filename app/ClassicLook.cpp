@@ -37,8 +37,14 @@ QFont windowFont()
 
 void applyClassicLook(QApplication &app)
 {
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    // The classic style draws push buttons, tabs and scroll bars with the same square 3-D edges
+    // as the palette's buttons and panels; Fusion is the fallback.
+    for (const QString &name : {QStringLiteral("Windows"), QStringLiteral("Fusion")}) {
+        if (QStyle *style = QStyleFactory::create(name)) {
+            QApplication::setStyle(style);
+            break;
+        }
+    }
     QApplication::setPalette(classicPalette());
     QApplication::setFont(windowFont());
     app.setApplicationName(QStringLiteral("Cubiscope"));

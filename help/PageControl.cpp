@@ -1,7 +1,5 @@
 #include "PageControl.h"
 
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTabBar>
 
 namespace cubiscope {
@@ -32,15 +30,7 @@ private:
 
 PageControl::PageControl(int tabWidth, QWidget *parent) : QTabWidget(parent)
 {
-    auto *bar = new FixedWidthTabBar(tabWidth, this);
-    setTabBar(bar);
-    // Classic tabs and page frame in the window's own silver. The style is made after every
-    // child, so it is destroyed after them.
-    if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"))) {
-        classic->setParent(this);
-        setStyle(classic);
-        bar->setStyle(classic);
-    }
+    setTabBar(new FixedWidthTabBar(tabWidth, this));
 }
 
 } // namespace cubiscope
