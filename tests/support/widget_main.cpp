@@ -4,12 +4,18 @@
 #include "app/ClassicLook.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" CUBISCOPE_OFFSCREEN_CONFIG);
+    // Settings that Qt's own dialogs write (last folder, history) go to a folder of this run, so
+    // no run sees another's and the user's own stay untouched.
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
     cubiscope::applyClassicLook(app);
     ::testing::InitGoogleTest(&argc, argv);
