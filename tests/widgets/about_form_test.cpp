@@ -308,9 +308,11 @@ TEST_F(AboutFormTest, OpenHelpWindowsEndWithTheMainWindow)
     ASSERT_TRUE(second->isVisible());
 
     // The event loop ends with status 0 when the main window closes; were the help window
-    // keeping it alive, the guard timer would end it with 7.
+    // keeping it alive, the guard timer would end it with 7. The guard belongs to this test: left
+    // running, it would end a later test's event loops.
+    QObject guard;
     QTimer::singleShot(0, window, [window] { window->ExitClick(); });
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); });
+    QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(first);
     EXPECT_FALSE(second);

@@ -117,9 +117,11 @@ TEST(Leaks, HelpWindowsDrawingSavingAndClearingLeaveNothingBehind)
         QTest::qWait(150);
 
         // The program ends as the user ends it: Exit closes the main window and so ends the
-        // event loop, which takes the Help & About windows with it.
+        // event loop, which takes the Help & About windows with it. The guard belongs to this
+        // test: left running, it would end a later test's event loops.
+        QObject guard;
         QTimer::singleShot(0, &window, [&] { click(window, "Exit"); });
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); });
+        QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(7); });
         EXPECT_EQ(QCoreApplication::exec(), 0);
     }
     for (const QPointer<TAboutForm> &form : helpWindows)

@@ -124,9 +124,11 @@ TEST(MainWindow, EscAndExitEndTheProgramButEscWithAModifierDoesNot)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         // The event loop ends with status 0 when the window closes; otherwise the guard timer
-        // ends it with 7.
+        // ends it with 7. The guard belongs to this case: left running, it would end a later
+        // test's event loops.
+        QObject guard;
         QTimer::singleShot(0, &window, [&] { c.act(window); });
-        QTimer::singleShot(c.ends ? 5000 : 300, qApp, [] { QCoreApplication::exit(7); });
+        QTimer::singleShot(c.ends ? 5000 : 300, &guard, [] { QCoreApplication::exit(7); });
         EXPECT_EQ(QCoreApplication::exec(), c.ends ? 0 : 7);
         EXPECT_EQ(window.isVisible(), !c.ends);
     }
