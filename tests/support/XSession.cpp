@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -161,6 +162,8 @@ XSession::~XSession()
         kill(m_server, SIGTERM);
         waitpid(m_server, nullptr, 0);
     }
+    if (!m_home.empty())
+        std::filesystem::remove_all(m_home);
 }
 
 void XSession::launch(const std::string &program, const std::vector<std::string> &environment)
@@ -168,6 +171,15 @@ void XSession::launch(const std::string &program, const std::vector<std::string>
     std::vector<std::string> env = environment;
     env.push_back("DISPLAY=" + display());
     env.push_back("QT_QPA_PLATFORM=xcb");
+    if (m_home.empty()) {
+        char folder[] = "/tmp/cubiscope-session-XXXXXX";
+        if (mkdtemp(folder))
+            m_home = folder;
+    }
+    if (!m_home.empty()) {
+        env.push_back("XDG_CONFIG_HOME=" + m_home);
+        env.push_back("XDG_RUNTIME_DIR=" + m_home);
+    }
     if (!getenv("ASAN_OPTIONS"))
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
     m_program = spawn({program}, currentEnvironment(env));

@@ -24,7 +24,8 @@ public:
     bool running() const { return m_server > 0; }
     std::string display() const { return ":" + std::to_string(m_display); }
 
-    // Starts `program` on this display with extra environment entries ("NAME=value").
+    // Starts `program` on this display with extra environment entries ("NAME=value"), with
+    // settings of its own.
     void launch(const std::string &program, const std::vector<std::string> &environment = {});
     // Waits until the program has exited; its exit status, or -1 when it did not exit in time.
     int waitForExit(std::chrono::milliseconds timeout);
@@ -43,6 +44,9 @@ public:
 
 private:
     int m_display = -1;
+    // The program's own settings and runtime folder, fresh for each session, so that what Qt's
+    // file dialog remembers in one test never reaches another, nor the user's own settings.
+    std::string m_home;
     pid_t m_server = -1;
     pid_t m_program = -1;
 };
