@@ -6,7 +6,9 @@
 #include "surface/Lattice.h"
 #include "surface/Stamping.h"
 
+#include <QApplication>
 #include <QBitmap>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -152,6 +154,19 @@ TEST(DrawingArea, TheChangeShowsByTheNextTick)
     EXPECT_EQ(pictureDifference(onScreen, w.window.drawBuffer()), "");
 }
 
+namespace {
+
+// Delivers a pointer move to the area as the window system does. QTest::mouseMove would drop a
+// move to the place where an earlier test left the pointer.
+void movePointer(QWidget *area, QPoint at, Qt::MouseButtons held = Qt::NoButton)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), area->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     held, Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+}
+
+} // namespace
+
 // The cube cursor over lattice cells and the no-drop cursor elsewhere, whatever the tool state,
 // and for positions left of or above the area during a drag, by truncating division.
 TEST(DrawingArea, CursorFollowsTheLattice)
@@ -172,11 +187,11 @@ TEST(DrawingArea, CursorFollowsTheLattice)
         for (const Case &c : moves) {
             SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y() << " eraser " << eraser);
             if (c.at.x() >= 0 && c.at.y() >= 0) {
-                QTest::mouseMove(w.area, c.at);
+                movePointer(w.area, c.at);
             } else {
                 // Outside the area, moves arrive only while a press made in it is held.
                 QTest::mousePress(w.area, Qt::LeftButton, {}, {75, 20});
-                QTest::mouseMove(w.area, c.at);
+                movePointer(w.area, c.at, Qt::LeftButton);
                 QTest::mouseRelease(w.area, Qt::LeftButton, {}, c.at);
             }
             EXPECT_EQ(w.area->cursor().shape(), c.cube ? Qt::BitmapCursor : Qt::ForbiddenCursor);
@@ -187,7 +202,7 @@ TEST(DrawingArea, CursorFollowsTheLattice)
 TEST(DrawingArea, CubeCursorIsTheBlackOutlineWithItsHotSpotTopLeft)
 {
     DrawingWindow w;
-    QTest::mouseMove(w.area, {75, 40});
+    movePointer(w.area, {75, 40});
     const QCursor cursor = w.area->cursor();
     ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
     EXPECT_EQ(cursor.hotSpot(), QPoint(0, 0));
