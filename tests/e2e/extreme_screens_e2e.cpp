@@ -6,6 +6,7 @@
 #include "save/BmpEncoder.h"
 #include "shapes/ShapeSprite.h"
 #include "shapes/ToolState.h"
+#include "support/BmpBytes.h"
 #include "support/PictureText.h"
 #include "support/ScreenPlaces.h"
 #include "support/XSession.h"
@@ -32,16 +33,6 @@ struct Screen {
     int height;
     bool optIn; // runs only with CUBISCOPE_LONG_TESTS=1
 };
-
-std::string bmpFileOf(const Raster &picture)
-{
-    std::string bytes;
-    encodeBmp(picture, [&](std::span<const std::uint8_t> piece) {
-        bytes.append(piece.begin(), piece.end());
-        return true;
-    });
-    return bytes;
-}
 
 std::string contents(const std::filesystem::path &path)
 {
@@ -144,7 +135,7 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
     ASSERT_TRUE(waitForSaveWindows(session, 2)); // the create question, Yes by default
     const auto saveStart = std::chrono::steady_clock::now();
     session.key("Return");
-    const std::string wanted = bmpFileOf(expected);
+    const std::string wanted = test::bmpFileBytes(expected);
     std::string file;
     for (int i = 0; i < 1200 && file.size() != wanted.size(); ++i) {
         std::this_thread::sleep_for(50ms);

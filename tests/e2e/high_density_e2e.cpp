@@ -3,6 +3,7 @@
 #include "shapes/PaletteLayout.h"
 #include "shapes/ShapeSprite.h"
 #include "shapes/ToolState.h"
+#include "support/BmpBytes.h"
 #include "support/PictureText.h"
 #include "support/XSession.h"
 #include "surface/Lattice.h"
@@ -47,16 +48,6 @@ Point centreOf(Rect r)
 }
 
 // The bytes of the BMP file that saving the picture writes.
-std::string bmpFileOf(const Raster &picture)
-{
-    std::string bytes;
-    encodeBmp(picture, [&](std::span<const std::uint8_t> piece) {
-        bytes.append(piece.begin(), piece.end());
-        return true;
-    });
-    return bytes;
-}
-
 std::string contents(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -164,7 +155,7 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
     session.key("Return");
     ASSERT_TRUE(waitForSaveWindows(2));
     session.key("Return");
-    const std::string expected = bmpFileOf(picture);
+    const std::string expected = test::bmpFileBytes(picture);
     std::string file;
     for (int i = 0; i < 100 && file.size() < expected.size(); ++i) {
         std::this_thread::sleep_for(100ms);

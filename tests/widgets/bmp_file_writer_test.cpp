@@ -1,5 +1,6 @@
 #include "save/BmpEncoder.h"
 #include "save/BmpFileWriter.h"
+#include "support/BmpBytes.h"
 #include "support/PictureText.h"
 #include "surface/Lattice.h"
 
@@ -21,16 +22,6 @@ using namespace cubiscope;
 namespace {
 
 constexpr uid_t Nobody = 65534;
-
-QByteArray encoded(const Raster &picture)
-{
-    QByteArray file;
-    encodeBmp(picture, [&](std::span<const std::uint8_t> bytes) {
-        file.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-        return true;
-    });
-    return file;
-}
 
 QByteArray contents(const QString &path)
 {
@@ -121,7 +112,7 @@ TEST(BmpFileWriter, WritesTheEncodedPictureThatQtReadsBackExactly)
     const QString path = folder.filePath(QStringLiteral("picture.bmp"));
     const Raster picture = markedPicture();
     ASSERT_EQ(writeBmpFile(path, picture), std::nullopt);
-    EXPECT_EQ(contents(path), encoded(picture));
+    EXPECT_EQ(contents(path), QByteArray::fromStdString(test::bmpFileBytes(picture)));
     EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("picture.bmp")});
 
     const QImage image(path, "BMP");
@@ -144,7 +135,7 @@ TEST(BmpFileWriter, ReplacesAFileWholeAndKeepsItsPermissionBits)
         writeFile(path, QByteArray(3'000'000, 'x'));
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
         ASSERT_EQ(writeBmpFile(path, picture), std::nullopt);
-        EXPECT_EQ(contents(path), encoded(picture));
+        EXPECT_EQ(contents(path), QByteArray::fromStdString(test::bmpFileBytes(picture)));
         EXPECT_EQ(modeOf(path), mode);
         EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("picture.bmp")});
     }

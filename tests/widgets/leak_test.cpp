@@ -6,6 +6,7 @@
 #include "app/triangles.h"
 #include "help/AboutAuthor.h"
 #include "save/BmpEncoder.h"
+#include "support/BmpBytes.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -64,16 +65,6 @@ void answerSaveDialog(const QString &path, const bool &done)
     }
 }
 
-QByteArray encoded(const Raster &picture)
-{
-    QByteArray file;
-    encodeBmp(picture, [&](std::span<const std::uint8_t> bytes) {
-        file.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-        return true;
-    });
-    return file;
-}
-
 } // namespace
 
 TEST(Leaks, HelpWindowsDrawingSavingAndClearingLeaveNothingBehind)
@@ -111,7 +102,8 @@ TEST(Leaks, HelpWindowsDrawingSavingAndClearingLeaveNothingBehind)
         saved = true;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(file.readAll() == encoded(window.drawBuffer()));
+        EXPECT_TRUE(file.readAll() ==
+                    QByteArray::fromStdString(test::bmpFileBytes(window.drawBuffer())));
 
         click(window, "ClearImage");
         QTest::qWait(150);

@@ -3,6 +3,7 @@
 #include "save/BmpEncoder.h"
 #include "save/SaveDialog.h"
 #include "save/SaveFileDialog.h"
+#include "support/BmpBytes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -181,16 +182,6 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray encoded(const Raster &picture)
-{
-    QByteArray file;
-    encodeBmp(picture, [&](std::span<const std::uint8_t> bytes) {
-        file.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-        return true;
-    });
-    return file;
-}
-
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(
@@ -323,7 +314,8 @@ TEST(SaveDialog, AsksExactlyOneQuestionBeforeItAcceptsAName)
         EXPECT_EQ(driver.unexpected, std::vector<std::string>());
         EXPECT_EQ(driver.boxes, c.boxes);
         if (c.written) {
-            EXPECT_EQ(contents(target), encoded(f.window.drawBuffer()));
+            EXPECT_EQ(contents(target),
+                      QByteArray::fromStdString(test::bmpFileBytes(f.window.drawBuffer())));
             EXPECT_EQ(entries(f.folder.path()), QStringList{c.typed});
             EXPECT_EQ(f.saveDialog->fileName(), target);
         } else {
@@ -347,7 +339,8 @@ TEST(SaveDialog, AfterNoAnotherNameAsksItsOwnQuestionOnly)
     EXPECT_EQ(driver.unexpected, std::vector<std::string>());
     EXPECT_EQ(driver.boxes, (std::vector<std::string>{"replace", "create"}));
     EXPECT_EQ(contents(f.path(QStringLiteral("old.bmp"))), QByteArray());
-    EXPECT_EQ(contents(f.path(QStringLiteral("new.bmp"))), encoded(f.window.drawBuffer()));
+    EXPECT_EQ(contents(f.path(QStringLiteral("new.bmp"))),
+              QByteArray::fromStdString(test::bmpFileBytes(f.window.drawBuffer())));
 }
 
 TEST(SaveDialog, QuestionsDefaultToTheHarmlessAnswer)
@@ -462,7 +455,7 @@ TEST(SaveDialog, FailuresAreReportedAndEverythingGoesOn)
         const QString good = f.path(QStringLiteral("good.bmp"));
         f.save({noteOffer(&folder, &name), chooseName(good), answer(QMessageBox::Yes)});
         EXPECT_EQ(name, QStringLiteral("picture.bmp"));
-        EXPECT_EQ(contents(good), encoded(before));
+        EXPECT_EQ(contents(good), QByteArray::fromStdString(test::bmpFileBytes(before)));
     }
 }
 
