@@ -34,26 +34,6 @@ struct Screen {
     bool optIn; // runs only with CUBISCOPE_LONG_TESTS=1
 };
 
-std::string contents(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Waits until exactly `count` windows captioned "Save As" (the dialog, then its question) show.
-bool waitForSaveWindows(test::XSession &session, std::size_t count)
-{
-    for (int i = 0; i < 200; ++i) {
-        std::string ids;
-        test::runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Save As"},
-                         {"DISPLAY=" + session.display()}, &ids);
-        if (std::size_t(std::count(ids.begin(), ids.end(), '\n')) == count)
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
-
 class ExtremeScreens : public testing::TestWithParam<Screen> {};
 
 } // namespace
@@ -128,11 +108,11 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
         << "drawn and erased";
 
     click(places.saveImage());
-    ASSERT_TRUE(waitForSaveWindows(session, 1));
+    ASSERT_TRUE(session.waitForWindows("^Save As", 1));
     session.key("ctrl+a"); // the name field has the focus
     session.xdotool({"type", "--delay", "10", target.string()});
     session.key("Return");
-    ASSERT_TRUE(waitForSaveWindows(session, 2)); // the create question, Yes by default
+    ASSERT_TRUE(session.waitForWindows("^Save As", 2)); // the create question, Yes by default
     const auto saveStart = std::chrono::steady_clock::now();
     session.key("Return");
     const std::string wanted = test::bmpFileBytes(expected);
@@ -140,7 +120,7 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
     for (int i = 0; i < 1200 && file.size() != wanted.size(); ++i) {
         std::this_thread::sleep_for(50ms);
         if (std::filesystem::exists(target))
-            file = contents(target);
+            file = test::fileContents(target);
     }
     const double saveSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - saveStart).count();
@@ -148,7 +128,7 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
                 file.size(), saveSeconds);
     EXPECT_TRUE(file == wanted) << "the saved file is not the picture's BMP file";
 
-    ASSERT_TRUE(waitForSaveWindows(session, 0));
+    ASSERT_TRUE(session.waitForWindows("^Save As", 0));
     click(places.exit());
     EXPECT_EQ(session.waitForExit(60s), 0);
     std::filesystem::remove_all(folder);

@@ -47,13 +47,6 @@ Point centreOf(Rect r)
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
-// The bytes of the BMP file that saving the picture writes.
-std::string contents(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class HighDensity : public ::testing::TestWithParam<const char *> {};
 
 } // namespace
@@ -133,37 +126,25 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
 
     // Saving writes the picture in picture pixels. The dialog, and then its question whether to
     // create the file, come up as windows captioned "Save As".
-    const auto waitForSaveWindows = [&](std::size_t count) {
-        std::string ids;
-        for (int i = 0; i < 100; ++i) {
-            ids.clear();
-            test::runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Save As"},
-                             {"DISPLAY=" + session.display()}, &ids);
-            if (std::size_t(std::count(ids.begin(), ids.end(), '\n')) == count)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    };
     const Point save =
         centreOf(scaled({layout.controlPanel.x + 8, layout.controlPanel.y + 8, 97, 25}));
     session.click(save.x, save.y);
-    ASSERT_TRUE(waitForSaveWindows(1));
+    ASSERT_TRUE(session.waitForWindows("^Save As", 1));
     const std::filesystem::path target = folder / "picture.bmp";
     session.key("ctrl+a"); // the name field has the focus
     session.xdotool({"type", "--delay", "10", target.string()});
     session.key("Return");
-    ASSERT_TRUE(waitForSaveWindows(2));
+    ASSERT_TRUE(session.waitForWindows("^Save As", 2));
     session.key("Return");
     const std::string expected = test::bmpFileBytes(picture);
     std::string file;
     for (int i = 0; i < 100 && file.size() < expected.size(); ++i) {
         std::this_thread::sleep_for(100ms);
-        file = contents(target);
+        file = test::fileContents(target);
     }
     EXPECT_TRUE(file == expected) << "the saved file is " << file.size() << " bytes, not "
                                   << expected.size() << " bytes of the picture";
-    ASSERT_TRUE(waitForSaveWindows(0));
+    ASSERT_TRUE(session.waitForWindows("^Save As", 0));
 
     // Exit, found at twice its place.
     const Point exit =

@@ -45,12 +45,6 @@ Raster readBmp(const std::string &file)
     return picture;
 }
 
-std::string contents(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 } // namespace
 
 TEST(EndToEnd, SavesThePictureThroughTheDialog)
@@ -78,30 +72,19 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
     ASSERT_NE(drawn, blank);
 
     // The dialog and then its question come up as windows captioned "Save As".
-    const auto waitForSaveWindows = [&](std::size_t count) {
-        std::string ids;
-        for (int i = 0; i < 100; ++i) {
-            ids.clear();
-            test::runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Save As"},
-                             {"DISPLAY=" + session.display()}, &ids);
-            if (std::size_t(std::count(ids.begin(), ids.end(), '\n')) == count)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    };
     session.click(896 + 8 + 48, 630 + 8 + 12); // Save Image
-    ASSERT_TRUE(waitForSaveWindows(1));
+    ASSERT_TRUE(session.waitForWindows("^Save As", 1));
     session.key("ctrl+a"); // the name field has the focus
     session.xdotool({"type", "--delay", "10", target.string()});
     session.key("Return");
-    ASSERT_TRUE(waitForSaveWindows(2)); // the create question, whose default answer is Yes
+    ASSERT_TRUE(
+        session.waitForWindows("^Save As", 2)); // the create question, whose default answer is Yes
     session.key("Return");
 
     std::string file;
     for (int i = 0; i < 100 && file.size() < 54 + 2960 * 500; ++i) {
         std::this_thread::sleep_for(100ms);
-        file = contents(target);
+        file = test::fileContents(target);
     }
     EXPECT_EQ(file.size(), 54u + 2960u * 500u);
     EXPECT_EQ(test::pictureDifference(readBmp(file), drawn), "");

@@ -1,5 +1,6 @@
 #include "XSession.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -220,6 +223,32 @@ void XSession::key(const std::string &keys)
     xdotool({"key", keys});
 }
 
+bool XSession::waitForWindows(const std::string &captionPattern, std::size_t count,
+                              std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::string ids;
+        runCommand({"xdotool", "search", "--onlyvisible", "--name", captionPattern},
+                   {"DISPLAY=" + display()}, &ids);
+        if (static_cast<std::size_t>(std::count(ids.begin(), ids.end(), '\n')) == count) {
+            if (count == 0)
+                return true;
+            // A window shows before it has the keyboard: keys sent in between would reach the
+            // window below. The newest window is listed last, on top of the others.
+            ids.pop_back();
+            const std::string newest = ids.substr(ids.find_last_of('\n') + 1);
+            std::string focus;
+            runCommand({"xdotool", "getwindowfocus"}, {"DISPLAY=" + display()}, &focus);
+            if (focus == newest + "\n")
+                return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 Raster XSession::screenshot()
 {
     std::string dump;
@@ -238,6 +267,12 @@ Raster XSession::waitForScreen(const std::function<bool(const Raster &)> &ready,
         shot = screenshot();
     }
     return shot;
+}
+
+std::string fileContents(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 Raster crop(const Raster &picture, Rect area)

@@ -36,6 +36,12 @@ public:
     void click(int x, int y, int button = 1);
     void key(const std::string &keys);
 
+    // Waits until exactly `count` visible windows have a caption matching `captionPattern` (a
+    // regular expression, as xdotool takes it) and the newest of them has the keyboard; false
+    // when the time is up first.
+    bool waitForWindows(const std::string &captionPattern, std::size_t count,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
     // The whole screen as a picture.
     Raster screenshot();
     // Polls the screen until `ready` holds or the time is up; the last screenshot taken.
@@ -50,6 +56,9 @@ private:
     pid_t m_server = -1;
     pid_t m_program = -1;
 };
+
+// The bytes of a file; empty when it cannot be read.
+std::string fileContents(const std::string &path);
 
 // A part of a picture.
 Raster crop(const Raster &picture, Rect area);
