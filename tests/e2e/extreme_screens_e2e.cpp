@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <thread>
 
 using namespace cubiscope;
@@ -31,8 +32,12 @@ namespace {
 struct Screen {
     int width;
     int height;
-    bool optIn; // runs only with CUBISCOPE_LONG_TESTS=1
 };
+
+void PrintTo(const Screen &screen, std::ostream *out)
+{
+    *out << screen.width << " x " << screen.height;
+}
 
 class ExtremeScreens : public testing::TestWithParam<Screen> {};
 
@@ -41,8 +46,6 @@ class ExtremeScreens : public testing::TestWithParam<Screen> {};
 TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
 {
     const Screen screen = GetParam();
-    if (screen.optIn && std::getenv("CUBISCOPE_LONG_TESTS") == nullptr)
-        GTEST_SKIP() << "set CUBISCOPE_LONG_TESTS=1 to run it";
 
     char folderTemplate[] = "/tmp/cubiscope-screens-XXXXXX";
     ASSERT_TRUE(mkdtemp(folderTemplate));
@@ -53,8 +56,7 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
     const Rect area = places.drawingArea();
     test::XSession session(screen.width, screen.height);
     ASSERT_TRUE(session.running()) << "Xvfb did not start";
-    session.launch(CUBISCOPE_PROGRAM, {"XDG_CONFIG_HOME=" + (folder / "config").string(),
-                                       "ASAN_OPTIONS=detect_leaks=1",
+    session.launch(CUBISCOPE_PROGRAM, {"ASAN_OPTIONS=detect_leaks=1",
                                        "LSAN_OPTIONS=suppressions=" CUBISCOPE_LSAN_SUPPRESSIONS
                                        ":print_suppressions=0"});
     // The drawing area as the screen shows it, black where a panel covers it.
@@ -135,8 +137,8 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ExtremeScreens,
-                         testing::Values(Screen{320, 240, false}, Screen{640, 480, false},
-                                         Screen{3840, 2160, false}, Screen{7680, 4320, true}),
+                         testing::Values(Screen{320, 240}, Screen{640, 480}, Screen{3840, 2160},
+                                         Screen{7680, 4320}),
                          [](const testing::TestParamInfo<Screen> &info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

@@ -1,0 +1,177 @@
+// A long session: thousands of clicks, mixed over the palette, Erase Cube, Clear Image and the
+// drawing area, sent to the real program in batches. Afterwards the drawing area must equal the
+// core's own replay of the same clicks, and the program's memory must be where it was before.
+#include "shapes/ShapeSprite.h"
+#include "shapes/ToolState.h"
+#include "support/PictureText.h"
+#include "support/ScreenPlaces.h"
+#include "support/XSession.h"
+#include "surface/Lattice.h"
+#include "surface/Stamping.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace cubiscope;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int ClickCount = 5000;
+constexpr int ClicksPerBatch = 250;
+constexpr long MemoryMarginKiB = 5 * 1024;
+
+// The program's resident memory in KiB, from /proc; -1 when it cannot be read.
+long residentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+struct Click {
+    enum Kind { Shape, EraseCube, ClearImage, Picture } kind;
+    Point at;        // on the screen
+    int shape = 0;   // for Shape
+    Point picture{}; // for Picture
+};
+
+// The user's clicks, from a fixed seed: mostly the drawing area, anywhere in it, often the
+// palette, now and then Erase Cube, rarely Clear Image.
+std::vector<Click> sessionClicks(const test::ScreenPlaces &places, int count)
+{
+    std::mt19937 random(20010301);
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const Rect area = places.drawingArea();
+    std::vector<Click> clicks;
+    while (static_cast<int>(clicks.size()) < count) {
+        const int roll = below(1000);
+        if (roll < 5) {
+            clicks.push_back({Click::ClearImage, places.clearImage()});
+        } else if (roll < 80) {
+            clicks.push_back({Click::EraseCube, places.eraseCube()});
+        } else if (roll < 280) {
+            const int shape = below(ShapeCount);
+            Point at = places.paletteButton(shape);
+            at.x += below(21) - 10; // anywhere on the button but its frame
+            at.y += below(21) - 10;
+            clicks.push_back({Click::Shape, at, shape});
+        } else {
+            const Point picture{below(area.width), below(area.height)};
+            clicks.push_back({Click::Picture, places.onScreen(picture), 0, picture});
+        }
+    }
+    return clicks;
+}
+
+// What the window's handlers do with a click, done by the core alone.
+void replay(const Click &click, Raster &picture, ToolState &tools,
+            const std::vector<MaskedImage> &sprites)
+{
+    switch (click.kind) {
+    case Click::Shape:
+        tools.selectShape(click.shape);
+        break;
+    case Click::EraseCube:
+        tools.toggleEraser();
+        break;
+    case Click::ClearImage:
+        tools.reset();
+        paintBlankPicture(picture);
+        break;
+    case Click::Picture:
+        pressAt(picture, sprites, tools, click.picture.x, click.picture.y);
+        break;
+    }
+}
+
+// Sends the clicks in one xdotool run, without its pause of 100 ms after each click. The X server
+// takes each move before the click after it; waiting for each move to arrive (--sync) would hang
+// on a move to where the pointer already is.
+void send(test::XSession &session, const std::vector<Click> &clicks, std::size_t from,
+          std::size_t to)
+{
+    std::vector<std::string> arguments;
+    for (std::size_t i = from; i < to; ++i)
+        arguments.insert(arguments.end(),
+                         {"mousemove", std::to_string(clicks[i].at.x),
+                          std::to_string(clicks[i].at.y), "click", "--delay", "0", "1"});
+    ASSERT_TRUE(session.xdotool(arguments));
+}
+
+} // namespace
+
+TEST(LongSession, FiveThousandClicksEndAsTheCoreReplaysThemWithNoGrowthInMemory)
+{
+    const test::ScreenPlaces places(1024, 768);
+    const Rect area = places.drawingArea();
+    test::XSession session(1024, 768);
+    ASSERT_TRUE(session.running()) << "Xvfb did not start";
+    // Under AddressSanitizer: no quarantine of freed memory, and freed memory handed back to the
+    // system at once, so that resident memory follows what the program holds.
+    session.launch(CUBISCOPE_PROGRAM,
+                   {"ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0:"
+                    "thread_local_quarantine_size_kb=0:allocator_release_to_os_interval_ms=0",
+                    "LSAN_OPTIONS=suppressions=" CUBISCOPE_LSAN_SUPPRESSIONS
+                    ":print_suppressions=0"});
+    const auto screenShows = [&](const Raster &picture) {
+        return test::crop(
+            session.waitForScreen(
+                [&](const Raster &shot) { return test::crop(shot, area) == picture; }, 60s),
+            area);
+    };
+
+    const std::vector<MaskedImage> sprites = BuildShapeSprites();
+    Raster expected(area.width, area.height);
+    paintBlankPicture(expected);
+    ToolState tools;
+    ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "") << "blank picture";
+
+    // One click of each kind first, so that what the program makes once, on first use, is
+    // made before the memory is measured.
+    const std::vector<Click> warmUp{
+        {Click::Shape, places.paletteButton(5), 5},
+        {Click::Picture, places.onScreen({75, 40}), 0, {75, 40}},
+        {Click::Picture, places.onScreen({75, 20}), 0, {75, 20}},
+        {Click::EraseCube, places.eraseCube()},
+        {Click::Picture, places.onScreen({75, 40}), 0, {75, 40}},
+        {Click::ClearImage, places.clearImage()},
+    };
+    send(session, warmUp, 0, warmUp.size());
+    for (const Click &click : warmUp)
+        replay(click, expected, tools, sprites);
+    ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "") << "warm-up";
+    const long before = residentKiB(session.programPid());
+
+    // After each batch the screen must show the replay so far, so that a click handled wrongly
+    // cannot hide behind a later Clear Image.
+    const std::vector<Click> clicks = sessionClicks(places, ClickCount);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t from = 0; from < clicks.size(); from += ClicksPerBatch) {
+        const std::size_t to = std::min(clicks.size(), from + ClicksPerBatch);
+        send(session, clicks, from, to);
+        for (std::size_t i = from; i < to; ++i)
+            replay(clicks[i], expected, tools, sprites);
+        ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "")
+            << "after " << to << " clicks";
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const long after = residentKiB(session.programPid());
+    std::printf("%d clicks in %.1f s; resident memory %ld KiB before, %ld KiB after\n", ClickCount,
+                seconds, before, after);
+    ASSERT_GT(before, 0);
+    EXPECT_LE(std::abs(after - before), MemoryMarginKiB);
+
+    session.key("Escape");
+    EXPECT_EQ(session.waitForExit(30s), 0);
+}
