@@ -22,7 +22,7 @@ public:
     XSession &operator=(const XSession &) = delete;
 
     bool running() const { return m_server > 0; }
-    std::string display() const { return ":" + std::to_string(m_display); }
+    std::string display() const { return std::string(":").append(std::to_string(m_display)); }
 
     // Starts `program` on this display with extra environment entries ("NAME=value"), with
     // settings of its own.
