@@ -35,8 +35,8 @@ QRect toQRect(Rect r)
     return {r.x, r.y, r.width, r.height};
 }
 
-// The palette picture of a sprite: the cube on white, drawn with white as its transparent
-// colour so that the button's own face shows round it.
+// The palette picture of a sprite: the cube's faces, transparent round it, so that the button's
+// own face shows there.
 QPixmap palettePicture(const MaskedImage &sprite)
 {
     return QPixmap::fromImage(toQImage(sprite));
