@@ -1,6 +1,6 @@
-#include "ClassicLook.h"
+#include "widgets/ClassicLook.h"
 #include "ScaleFactors.h"
-#include "triangles.h"
+#include "widgets/triangles.h"
 
 #include <QApplication>
 

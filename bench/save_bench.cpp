@@ -5,10 +5,10 @@
 //
 // Files go to a temporary folder under TMPDIR (or /tmp); point TMPDIR at the disk that matters.
 
-#include "save/BmpEncoder.h"
-#include "save/BmpFileWriter.h"
-#include "surface/Lattice.h"
-#include "surface/Raster.h"
+#include "core/BmpEncoder.h"
+#include "widgets/BmpFileWriter.h"
+#include "core/Lattice.h"
+#include "core/Raster.h"
 
 #include <QDir>
 #include <QImage>

@@ -2,12 +2,12 @@
 // screen (3802 × 1892). Where OpenCV is found at configure time, its flood fill runs on the same
 // picture in the same program, and the ratio of the two is reported.
 
-#include "shapes/ShapeSprite.h"
-#include "shapes/ToolState.h"
-#include "surface/Lattice.h"
-#include "surface/MaskedImage.h"
-#include "surface/Raster.h"
-#include "surface/Stamping.h"
+#include "core/ShapeSprite.h"
+#include "core/ToolState.h"
+#include "core/Lattice.h"
+#include "core/MaskedImage.h"
+#include "core/Raster.h"
+#include "core/Stamping.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "ExampleFigures.h"
 
-#include "shapes/ShapeSprite.h"
-#include "surface/Colours.h"
-#include "surface/Stamping.h"
+#include "ShapeSprite.h"
+#include "Colours.h"
+#include "Stamping.h"
 
 #include <algorithm>
 

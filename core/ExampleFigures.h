@@ -1,9 +1,9 @@
 #pragma once
 
-#include "surface/Geometry.h"
-#include "surface/Lattice.h"
-#include "surface/MaskedImage.h"
-#include "surface/Raster.h"
+#include "Geometry.h"
+#include "Lattice.h"
+#include "MaskedImage.h"
+#include "Raster.h"
 
 #include <string_view>
 #include <vector>

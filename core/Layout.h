@@ -1,6 +1,6 @@
 #pragma once
 
-#include "surface/Geometry.h"
+#include "Geometry.h"
 
 namespace cubiscope {
 

@@ -1,6 +1,6 @@
 #include "ShapeSprite.h"
 
-#include "surface/Colours.h"
+#include "Colours.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "surface/Geometry.h"
-#include "surface/MaskedImage.h"
+#include "Geometry.h"
+#include "MaskedImage.h"
 
 #include <cstdint>
 #include <vector>

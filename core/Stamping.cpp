@@ -3,8 +3,8 @@
 #include "Colours.h"
 #include "MaskedImage.h"
 #include "Raster.h"
-#include "shapes/ShapeSprite.h"
-#include "shapes/ToolState.h"
+#include "ShapeSprite.h"
+#include "ToolState.h"
 
 namespace cubiscope {
 namespace {

@@ -1,7 +1,7 @@
 #include "TriBarIcon.h"
 
-#include "surface/Colours.h"
-#include "surface/Geometry.h"
+#include "Colours.h"
+#include "Geometry.h"
 
 #include <cstdlib>
 

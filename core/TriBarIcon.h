@@ -1,6 +1,6 @@
 #pragma once
 
-#include "surface/MaskedImage.h"
+#include "MaskedImage.h"
 
 namespace cubiscope {
 

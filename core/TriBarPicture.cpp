@@ -1,8 +1,8 @@
 #include "TriBarPicture.h"
 
-#include "surface/Colours.h"
-#include "surface/Geometry.h"
-#include "surface/MaskedImage.h"
+#include "Colours.h"
+#include "Geometry.h"
+#include "MaskedImage.h"
 
 namespace cubiscope {
 namespace {

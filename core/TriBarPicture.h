@@ -1,6 +1,6 @@
 #pragma once
 
-#include "surface/Raster.h"
+#include "Raster.h"
 
 #include <vector>
 

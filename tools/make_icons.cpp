@@ -2,7 +2,7 @@
 // sizes scaled by whole factors, each icon pixel a square block, so that they stay crisp.
 // Usage: make_icons OUTPUT_DIR NAME  (writes OUTPUT_DIR/<size>x<size>/apps/NAME.png)
 
-#include "resources/TriBarIcon.h"
+#include "core/TriBarIcon.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,11 +1,11 @@
 #include "AboutAuthor.h"
 
 #include "PageControl.h"
-#include "TriBarPicture.h"
-#include "app/BevelPanel.h"
-#include "app/ClassicLook.h"
-#include "resources/TriBarIcon.h"
-#include "surface/QtImages.h"
+#include "core/TriBarPicture.h"
+#include "BevelPanel.h"
+#include "ClassicLook.h"
+#include "core/TriBarIcon.h"
+#include "QtImages.h"
 
 #include <QCoreApplication>
 #include <QFontInfo>

@@ -1,6 +1,6 @@
 #include "BmpFileWriter.h"
 
-#include "BmpEncoder.h"
+#include "core/BmpEncoder.h"
 
 #include <QSaveFile>
 

@@ -1,6 +1,6 @@
 #include "ClassicLook.h"
 
-#include "surface/Colours.h"
+#include "core/Colours.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "DrawingArea.h"
 
-#include "Raster.h"
+#include "core/Raster.h"
 
 #include <QImage>
 #include <QMouseEvent>

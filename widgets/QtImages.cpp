@@ -1,7 +1,7 @@
 #include "QtImages.h"
 
-#include "MaskedImage.h"
-#include "Raster.h"
+#include "core/MaskedImage.h"
+#include "core/Raster.h"
 
 #include <QBitmap>
 

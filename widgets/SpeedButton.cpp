@@ -1,6 +1,6 @@
 #include "SpeedButton.h"
 
-#include "app/ClassicLook.h"
+#include "ClassicLook.h"
 
 #include <QPainter>
 

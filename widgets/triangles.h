@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shapes/ToolState.h"
-#include "surface/Geometry.h"
-#include "surface/MaskedImage.h"
-#include "surface/Raster.h"
+#include "core/ToolState.h"
+#include "core/Geometry.h"
+#include "core/MaskedImage.h"
+#include "core/Raster.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "save/BmpEncoder.h"
+#include "core/BmpEncoder.h"
 #include "support/PictureText.h"
-#include "surface/Lattice.h"
+#include "core/Lattice.h"
 
 #include <gtest/gtest.h>
 

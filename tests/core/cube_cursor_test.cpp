@@ -1,5 +1,5 @@
-#include "resources/CubeCursor.h"
-#include "surface/Colours.h"
+#include "core/CubeCursor.h"
+#include "core/Colours.h"
 
 #include <gtest/gtest.h>
 

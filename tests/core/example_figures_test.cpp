@@ -1,9 +1,9 @@
-#include "examples/ExampleFigures.h"
-#include "help/TriBarPicture.h"
-#include "shapes/ShapeSprite.h"
-#include "shapes/ToolState.h"
+#include "core/ExampleFigures.h"
+#include "core/TriBarPicture.h"
+#include "core/ShapeSprite.h"
+#include "core/ToolState.h"
 #include "support/PictureText.h"
-#include "surface/Stamping.h"
+#include "core/Stamping.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

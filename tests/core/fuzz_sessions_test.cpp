@@ -2,10 +2,10 @@
 // on (its regressions) through the same checks, in the ordinary build; and presses far outside
 // the picture, where the fuzzer once found the lattice arithmetic overflowing.
 #include "fuzz/SessionCheck.h"
-#include "shapes/ShapeSprite.h"
-#include "shapes/ToolState.h"
-#include "surface/Raster.h"
-#include "surface/Stamping.h"
+#include "core/ShapeSprite.h"
+#include "core/ToolState.h"
+#include "core/Raster.h"
+#include "core/Stamping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "surface/Lattice.h"
-#include "surface/Raster.h"
+#include "core/Lattice.h"
+#include "core/Raster.h"
 
 #include <gtest/gtest.h>
 

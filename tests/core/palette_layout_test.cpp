@@ -1,4 +1,4 @@
-#include "shapes/PaletteLayout.h"
+#include "core/PaletteLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/PictureText.h"
-#include "surface/MaskedImage.h"
-#include "surface/Raster.h"
+#include "core/MaskedImage.h"
+#include "core/Raster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "shapes/ShapeSprite.h"
-#include "surface/Colours.h"
-#include "surface/MaskedImage.h"
+#include "core/ShapeSprite.h"
+#include "core/Colours.h"
+#include "core/MaskedImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "shapes/ShapeSprite.h"
-#include "shapes/ToolState.h"
+#include "core/ShapeSprite.h"
+#include "core/ToolState.h"
 #include "support/PictureText.h"
-#include "surface/Lattice.h"
-#include "surface/MaskedImage.h"
-#include "surface/Raster.h"
-#include "surface/Stamping.h"
+#include "core/Lattice.h"
+#include "core/MaskedImage.h"
+#include "core/Raster.h"
+#include "core/Stamping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shapes/ToolState.h"
+#include "core/ToolState.h"
 
 #include <gtest/gtest.h>
 

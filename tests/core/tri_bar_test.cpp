@@ -1,8 +1,8 @@
-#include "help/TriBarPicture.h"
-#include "resources/TriBarIcon.h"
-#include "shapes/ShapeSprite.h"
+#include "core/TriBarPicture.h"
+#include "core/TriBarIcon.h"
+#include "core/ShapeSprite.h"
 #include "support/PictureText.h"
-#include "surface/Stamping.h"
+#include "core/Stamping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/PictureText.h"
 #include "support/XSession.h"
-#include "surface/Lattice.h"
+#include "core/Lattice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "shapes/PaletteLayout.h"
-#include "shapes/ShapeSprite.h"
+#include "core/PaletteLayout.h"
+#include "core/ShapeSprite.h"
 #include "support/PictureText.h"
 #include "support/XSession.h"
-#include "surface/Lattice.h"
-#include "surface/Stamping.h"
+#include "core/Lattice.h"
+#include "core/Stamping.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // and erases where the drawing area can be reached, shows the picture wherever the area is not
 // covered, saves a BMP file that holds exactly the picture, and exits with status 0, with no
 // leak of ours (the program runs with leak checking on).
-#include "save/BmpEncoder.h"
-#include "shapes/ShapeSprite.h"
-#include "shapes/ToolState.h"
+#include "core/BmpEncoder.h"
+#include "core/ShapeSprite.h"
+#include "core/ToolState.h"
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
 #include "support/ScreenPlaces.h"
 #include "support/XSession.h"
-#include "surface/Lattice.h"
-#include "surface/Stamping.h"
+#include "core/Lattice.h"
+#include "core/Stamping.h"
 
 #include <gtest/gtest.h>
 

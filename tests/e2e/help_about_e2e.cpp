@@ -1,5 +1,5 @@
-#include "help/TriBarPicture.h"
-#include "shapes/ShapeSprite.h"
+#include "core/TriBarPicture.h"
+#include "core/ShapeSprite.h"
 #include "support/PictureText.h"
 #include "support/XSession.h"
 

@@ -1,13 +1,13 @@
-#include "app/Layout.h"
-#include "save/BmpEncoder.h"
-#include "shapes/PaletteLayout.h"
-#include "shapes/ShapeSprite.h"
-#include "shapes/ToolState.h"
+#include "core/Layout.h"
+#include "core/BmpEncoder.h"
+#include "core/PaletteLayout.h"
+#include "core/ShapeSprite.h"
+#include "core/ToolState.h"
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
 #include "support/XSession.h"
-#include "surface/Lattice.h"
-#include "surface/Stamping.h"
+#include "core/Lattice.h"
+#include "core/Stamping.h"
 
 #include <gtest/gtest.h>
 

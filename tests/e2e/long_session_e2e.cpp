@@ -1,13 +1,13 @@
 // A long session: thousands of clicks, mixed over the palette, Erase Cube, Clear Image and the
 // drawing area, sent to the real program in batches. Afterwards the drawing area must equal the
 // core's own replay of the same clicks, and the program's memory must be where it was before.
-#include "shapes/ShapeSprite.h"
-#include "shapes/ToolState.h"
+#include "core/ShapeSprite.h"
+#include "core/ToolState.h"
 #include "support/PictureText.h"
 #include "support/ScreenPlaces.h"
 #include "support/XSession.h"
-#include "surface/Lattice.h"
-#include "surface/Stamping.h"
+#include "core/Lattice.h"
+#include "core/Stamping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "BmpBytes.h"
 
-#include "save/BmpEncoder.h"
+#include "core/BmpEncoder.h"
 
 namespace cubiscope::test {
 

@@ -3,7 +3,7 @@
 // Small pictures written as text, one character a pixel, for readable whole-picture fixtures:
 // '.' silver, 'W' white, 'R' red, 'G' green, 'B' blue, 'K' black, 'r' a red one step off pure.
 
-#include "surface/Raster.h"
+#include "core/Raster.h"
 
 #include <ostream>
 #include <string>

@@ -4,9 +4,9 @@
 // no window manager the window covers the screen from (0, 0), so window positions are screen
 // positions.
 
-#include "app/Layout.h"
-#include "shapes/PaletteLayout.h"
-#include "surface/Geometry.h"
+#include "core/Layout.h"
+#include "core/PaletteLayout.h"
+#include "core/Geometry.h"
 
 namespace cubiscope::test {
 

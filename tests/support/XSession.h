@@ -3,7 +3,7 @@
 // A real X server for end-to-end tests: Xvfb on a free display, the program started on it, the
 // pointer driven with xdotool and the screen read back with xwd, pixel for pixel.
 
-#include "surface/Raster.h"
+#include "core/Raster.h"
 
 #include <chrono>
 #include <functional>

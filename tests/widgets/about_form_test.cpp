@@ -1,10 +1,10 @@
-#include "app/triangles.h"
-#include "help/AboutAuthor.h"
-#include "help/PageControl.h"
-#include "help/TriBarPicture.h"
-#include "resources/TriBarIcon.h"
-#include "shapes/ShapeSprite.h"
-#include "surface/QtImages.h"
+#include "widgets/triangles.h"
+#include "widgets/AboutAuthor.h"
+#include "widgets/PageControl.h"
+#include "core/TriBarPicture.h"
+#include "core/TriBarIcon.h"
+#include "core/ShapeSprite.h"
+#include "widgets/QtImages.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
-#include "save/BmpEncoder.h"
-#include "save/BmpFileWriter.h"
+#include "core/BmpEncoder.h"
+#include "widgets/BmpFileWriter.h"
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
-#include "surface/Lattice.h"
+#include "core/Lattice.h"
 
 #include <QDir>
 #include <QFile>

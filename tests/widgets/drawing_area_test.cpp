@@ -1,10 +1,10 @@
-#include "app/triangles.h"
-#include "resources/CubeCursor.h"
-#include "shapes/SpeedButton.h"
+#include "widgets/triangles.h"
+#include "core/CubeCursor.h"
+#include "widgets/SpeedButton.h"
 #include "support/PictureText.h"
-#include "surface/DrawingArea.h"
-#include "surface/Lattice.h"
-#include "surface/Stamping.h"
+#include "widgets/DrawingArea.h"
+#include "core/Lattice.h"
+#include "core/Stamping.h"
 
 #include <QApplication>
 #include <QBitmap>

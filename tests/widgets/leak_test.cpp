@@ -3,9 +3,9 @@
 // tests run with leak detection on and a suppression file for the toolkit's own libraries).
 // Windows without a parent stay reachable through the toolkit's list of widgets while the
 // application lives, so the Help & About windows are followed by guarded pointers instead.
-#include "app/triangles.h"
-#include "help/AboutAuthor.h"
-#include "save/BmpEncoder.h"
+#include "widgets/triangles.h"
+#include "widgets/AboutAuthor.h"
+#include "core/BmpEncoder.h"
 #include "support/BmpBytes.h"
 
 #include <QApplication>

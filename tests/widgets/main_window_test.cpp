@@ -1,7 +1,7 @@
-#include "app/triangles.h"
-#include "shapes/SpeedButton.h"
-#include "surface/DrawingArea.h"
-#include "surface/Lattice.h"
+#include "widgets/triangles.h"
+#include "widgets/SpeedButton.h"
+#include "widgets/DrawingArea.h"
+#include "core/Lattice.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "app/triangles.h"
-#include "help/AboutAuthor.h"
-#include "save/BmpEncoder.h"
-#include "save/SaveDialog.h"
-#include "save/SaveFileDialog.h"
+#include "widgets/triangles.h"
+#include "widgets/AboutAuthor.h"
+#include "core/BmpEncoder.h"
+#include "widgets/SaveDialog.h"
+#include "widgets/SaveFileDialog.h"
 #include "support/BmpBytes.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "app/triangles.h"
-#include "shapes/SpeedButton.h"
+#include "widgets/triangles.h"
+#include "widgets/SpeedButton.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
