@@ -1,8 +1,9 @@
 #include "ExampleFigures.h"
 
-#include "ShapeSprite.h"
 #include "Colours.h"
+#include "ShapeSprite.h"
 #include "Stamping.h"
+#include "TriBarPicture.h"
 
 #include <algorithm>
 
@@ -20,16 +21,7 @@ std::vector<ExampleFigure> makeFigures()
     return {
         // Three straight bars of four cubes with a vertical right side: the tri-bar of the About
         // page, cube for cube.
-        {"tri-bar",
-         {{0, {1, 3}},
-          {0, {0, 4}},
-          {0, {1, 5}},
-          {0, {2, 6}},
-          {0, {3, 7}},
-          {0, {3, 5}},
-          {0, {3, 3}},
-          {0, {3, 1}},
-          {1, {2, 2}}}},
+        {"tri-bar", {triBarSteps().begin(), triBarSteps().end()}},
         // A square frame lying flat, four cubes a side, in which every cube lies in front of its
         // clockwise neighbour all the way round.
         {"four-bar",
@@ -95,16 +87,12 @@ Rect figureBounds(const ExampleFigure &figure)
 Raster drawExampleFigure(const ExampleFigure &figure, const std::vector<MaskedImage> &sprites)
 {
     const Rect bounds = figureBounds(figure);
-    Raster drawing(std::max(bounds.right(), 0), std::max(bounds.bottom(), 0));
-    drawing.setFillColour(colours::Silver);
-    drawing.fillRect(drawing.bounds());
+    Raster drawing(std::max(bounds.right(), 0), std::max(bounds.bottom(), 0), colours::Silver);
     for (const RecipeStep &step : figure.steps)
         stampShape(drawing, sprites.at(static_cast<std::size_t>(step.shape)), step.cell);
 
     const Rect inside = bounds.intersected(drawing.bounds());
-    Raster result(bounds.width, bounds.height);
-    result.setFillColour(colours::Silver);
-    result.fillRect(result.bounds());
+    Raster result(bounds.width, bounds.height, colours::Silver);
     copyArea(drawing, inside, result, {inside.x - bounds.x, inside.y - bounds.y});
     return result;
 }
@@ -121,9 +109,7 @@ ExampleSheet composeExampleSheet(const std::vector<MaskedImage> &sprites)
     }
     width += SheetMargin;
 
-    ExampleSheet sheet{Raster(width, height + 2 * SheetMargin), {}};
-    sheet.picture.setFillColour(colours::Silver);
-    sheet.picture.fillRect(sheet.picture.bounds());
+    ExampleSheet sheet{Raster(width, height + 2 * SheetMargin, colours::Silver), {}};
     int left = SheetMargin;
     for (const Raster &figure : figures) {
         const Rect area{left, SheetMargin + (height - figure.height()) / 2, figure.width(),

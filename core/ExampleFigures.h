@@ -4,17 +4,12 @@
 #include "Lattice.h"
 #include "MaskedImage.h"
 #include "Raster.h"
+#include "Stamping.h"
 
 #include <string_view>
 #include <vector>
 
 namespace cubiscope {
-
-// One click of a recipe: the shape chosen in the palette, then a press on a lattice cell.
-struct RecipeStep {
-    int shape = 0;
-    Cell cell;
-};
 
 // An impossible figure as a user draws it: clicks in order, from the back forwards, each on a
 // lattice cell of the drawing area, the whole figure inside a drawing area of 986 × 500.

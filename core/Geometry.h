@@ -19,6 +19,11 @@ struct Rect {
     constexpr int right() const { return x + width; }   // first column outside
     constexpr int bottom() const { return y + height; } // first row outside
 
+    // The same rectangle moved by (dx, dy), as a child's place in its parent's parent.
+    constexpr Rect translated(int dx, int dy) const { return {x + dx, y + dy, width, height}; }
+    constexpr Rect translated(Point by) const { return translated(by.x, by.y); }
+    constexpr Point topLeft() const { return {x, y}; }
+
     // The smallest rectangle holding both; an empty rectangle adds nothing.
     constexpr Rect united(Rect other) const
     {

@@ -15,4 +15,11 @@ void paintBlankPicture(Raster &picture)
     }
 }
 
+Raster blankPicture(int width, int height)
+{
+    Raster picture(width, height);
+    paintBlankPicture(picture);
+    return picture;
+}
+
 } // namespace cubiscope

@@ -39,4 +39,7 @@ constexpr Point latticePoint(Cell cell)
 // inside it. Also makes silver the picture's fill colour, which the eraser paints with.
 void paintBlankPicture(Raster &picture);
 
+// A new picture of this size with the blank picture painted into it.
+Raster blankPicture(int width, int height);
+
 } // namespace cubiscope

@@ -3,11 +3,19 @@
 #include <algorithm>
 
 namespace cubiscope {
+namespace {
 
-MainLayout mainLayout(int screenWidth, int screenHeight)
+constexpr Rect captionButton(int top)
 {
-    const int w = screenWidth;
-    const int h = screenHeight;
+    return {8, top, CaptionButtonWidth, CaptionButtonHeight};
+}
+
+} // namespace
+
+MainLayout mainLayout(int windowWidth, int windowHeight)
+{
+    const int w = windowWidth;
+    const int h = windowHeight;
     const int imageWidth = std::max(w - 38, 1);
     const int imageHeight = std::max(h - 268, 1);
 
@@ -18,6 +26,11 @@ MainLayout mainLayout(int screenWidth, int screenHeight)
     layout.buttonPanel = {8, h - 234, 777, 201};
     layout.erasePanel = {w - 128, h - 234, 113, 73};
     layout.controlPanel = {w - 128, h - 138, 113, 105};
+    layout.clearImage = captionButton(8);
+    layout.eraseCube = captionButton(40);
+    layout.saveImage = captionButton(8);
+    layout.helpAbout = captionButton(40);
+    layout.exit = captionButton(72);
     return layout;
 }
 

@@ -17,12 +17,6 @@ void MaskedImage::setOpaque(int x, int y, Rgb colour)
     m_opaque[index(x, y)] = 1;
 }
 
-void MaskedImage::setTransparent(int x, int y)
-{
-    m_colours[index(x, y)] = colours::Black;
-    m_opaque[index(x, y)] = 0;
-}
-
 int MaskedImage::opaqueCount() const
 {
     return static_cast<int>(std::count(m_opaque.begin(), m_opaque.end(), std::uint8_t{1}));

@@ -21,7 +21,6 @@ public:
     Rgb colour(int x, int y) const { return m_colours[index(x, y)]; }
 
     void setOpaque(int x, int y, Rgb colour);
-    void setTransparent(int x, int y);
 
     int opaqueCount() const;
 

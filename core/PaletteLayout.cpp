@@ -19,7 +19,7 @@ Rect paletteButtonGeometry(int index)
 
     int top = 8 + 48 * row;
     // The lower left block sits one pixel higher, all but its first button in row 2.
-    if ((index >= 49 && index <= 55) || index >= 56)
+    if (index >= 49)
         top -= 1;
     const int width = index == 33 ? SpriteWidth + 1 : SpriteWidth;
     return {8 + 48 * column, top, width, SpriteHeight};

@@ -12,6 +12,12 @@ Raster::Raster(int width, int height)
                colours::White)
 {}
 
+Raster::Raster(int width, int height, Rgb colour) : Raster(width, height)
+{
+    m_fillColour = colour;
+    std::fill(m_pixels.begin(), m_pixels.end(), colour);
+}
+
 void Raster::setPixel(int x, int y, Rgb colour)
 {
     if (contains(x, y))

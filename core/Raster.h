@@ -18,6 +18,8 @@ public:
     Raster() = default;
     // A new raster is white, with a white fill colour, as a freshly made bitmap is.
     Raster(int width, int height);
+    // A raster of one colour, which is also its fill colour.
+    Raster(int width, int height, Rgb colour);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

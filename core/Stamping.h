@@ -22,6 +22,13 @@ Rect stampShape(Raster &picture, const MaskedImage &sprite, Cell cell);
 // Returns the bounding box of the changed pixels.
 Rect eraseCube(Raster &picture, Cell cell);
 
+// One click of a drawing made by hand: the shape chosen in the palette, then a press on a lattice
+// cell.
+struct RecipeStep {
+    int shape = 0;
+    Cell cell;
+};
+
 enum class PressOutcome { Stamped, Erased, Refused };
 
 struct PressResult {

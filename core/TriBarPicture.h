@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Raster.h"
+#include "Stamping.h"
 
+#include <span>
 #include <vector>
 
 namespace cubiscope {
@@ -12,6 +14,11 @@ class MaskedImage;
 // bars of four with shared corners, each cube in front of the next all the way round.
 inline constexpr int TriBarPictureWidth = 132;
 inline constexpr int TriBarPictureHeight = 144;
+
+// The tri-bar as a user draws it, click by click on the lattice cells of a drawing area.
+std::span<const RecipeStep> triBarSteps();
+// The point of that drawing area that is the picture's top-left corner.
+inline constexpr Point TriBarPictureOrigin{9, 14};
 
 // The picture control that shows the tri-bar is larger; the tri-bar sits in its middle, the rest
 // is silver.

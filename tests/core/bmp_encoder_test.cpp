@@ -1,6 +1,6 @@
 #include "core/BmpEncoder.h"
-#include "support/PictureText.h"
 #include "core/Lattice.h"
+#include "support/PictureText.h"
 
 #include <gtest/gtest.h>
 
@@ -130,8 +130,7 @@ TEST(BmpEncoder, PadsEveryRowToAMultipleOfFourBytes)
 
 TEST(BmpEncoder, BlankPictureReadsBackIdentical)
 {
-    Raster picture(986, 500);
-    paintBlankPicture(picture);
+    Raster picture = blankPicture(986, 500);
     picture.setPixel(0, 0, colours::Red); // a mark that shows a flipped or shifted read-back
     const Bytes file = encode(picture);
     EXPECT_EQ(file.size(), 54u + 2960u * 500u);

@@ -1,5 +1,5 @@
-#include "core/CubeCursor.h"
 #include "core/Colours.h"
+#include "core/CubeCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 #include "core/ExampleFigures.h"
-#include "core/TriBarPicture.h"
 #include "core/ShapeSprite.h"
+#include "core/Stamping.h"
 #include "core/ToolState.h"
 #include "support/PictureText.h"
-#include "core/Stamping.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -94,17 +93,6 @@ TEST(ExampleFigures, AreWholeFiguresOfCubesOnTheLatticeOfADrawingArea)
                   "")
             << figure.name;
     }
-}
-
-TEST(ExampleFigures, BeginWithTheTriBarOfTheAboutPage)
-{
-    const std::vector<MaskedImage> sprites = BuildShapeSprites();
-    const ExampleFigure &triBar = exampleFigures().front();
-    // The About page's picture has one more column of silver on either side.
-    const Rect cubes{1, 0, TriBarPictureWidth - 2, TriBarPictureHeight};
-    EXPECT_EQ(test::pictureDifference(drawExampleFigure(triBar, sprites),
-                                      crop(triBarPicture(sprites), cubes)),
-              "");
 }
 
 TEST(ExamplesPicture, ShowsEachFigureAsItsClicksDrawItOnSilver)

@@ -1,11 +1,11 @@
 // Replays every drawing session the fuzzer starts from (its corpus) and every one it once failed
 // on (its regressions) through the same checks, in the ordinary build; and presses far outside
 // the picture, where the fuzzer once found the lattice arithmetic overflowing.
-#include "fuzz/SessionCheck.h"
-#include "core/ShapeSprite.h"
-#include "core/ToolState.h"
 #include "core/Raster.h"
+#include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "core/ToolState.h"
+#include "fuzz/SessionCheck.h"
 
 #include <gtest/gtest.h>
 

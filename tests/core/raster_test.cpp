@@ -1,6 +1,6 @@
-#include "support/PictureText.h"
 #include "core/MaskedImage.h"
 #include "core/Raster.h"
+#include "support/PictureText.h"
 
 #include <gtest/gtest.h>
 

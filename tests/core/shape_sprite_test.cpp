@@ -1,6 +1,6 @@
-#include "core/ShapeSprite.h"
 #include "core/Colours.h"
 #include "core/MaskedImage.h"
+#include "core/ShapeSprite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "core/ShapeSprite.h"
-#include "core/ToolState.h"
-#include "support/PictureText.h"
 #include "core/Lattice.h"
 #include "core/MaskedImage.h"
 #include "core/Raster.h"
+#include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "core/ToolState.h"
+#include "support/PictureText.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,6 @@ int shapeWith(CutSet cuts)
             return index;
     ADD_FAILURE() << "no shape has cut-outs " << int(cuts);
     return 0;
-}
-
-Raster blankPicture(int width, int height)
-{
-    Raster picture(width, height);
-    paintBlankPicture(picture);
-    return picture;
 }
 
 // The picture as the rules make it, kept apart from the code under test: cubes are laid on a

@@ -1,8 +1,8 @@
-#include "core/TriBarPicture.h"
-#include "core/TriBarIcon.h"
 #include "core/ShapeSprite.h"
-#include "support/PictureText.h"
 #include "core/Stamping.h"
+#include "core/TriBarIcon.h"
+#include "core/TriBarPicture.h"
+#include "support/PictureText.h"
 
 #include <gtest/gtest.h>
 
