@@ -1,5 +1,5 @@
-#include "widgets/ClassicLook.h"
 #include "ScaleFactors.h"
+#include "widgets/ClassicLook.h"
 #include "widgets/triangles.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Writes the examples picture, the figures of exampleFigures() side by side, as a GIF file.
 // Usage: make_examples_gif OUTPUT.gif
 
+#include "core/Colours.h"
 #include "core/ExampleFigures.h"
 #include "core/ShapeSprite.h"
-#include "core/Colours.h"
 
 #include <gif_lib.h>
 

@@ -3,6 +3,7 @@
 // Usage: make_icons OUTPUT_DIR NAME  (writes OUTPUT_DIR/<size>x<size>/apps/NAME.png)
 
 #include "core/TriBarIcon.h"
+#include "widgets/QtImages.h"
 
 #include <QDir>
 #include <QImage>
@@ -16,18 +17,11 @@ using namespace cubiscope;
 
 constexpr int Factors[] = {1, 2, 4, 8};
 
+// Each icon pixel becomes a factor × factor block: whole factors without smoothing copy pixels.
 QImage scaledIcon(const MaskedImage &icon, int factor)
 {
-    QImage image(icon.width() * factor, icon.height() * factor, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int ix = x / factor;
-            const int iy = y / factor;
-            line[x] = icon.isOpaque(ix, iy) ? (0xFF000000u | icon.colour(ix, iy)) : 0u;
-        }
-    }
-    return image;
+    return toQImage(icon).scaled(icon.width() * factor, icon.height() * factor,
+                                 Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 } // namespace

@@ -1,16 +1,14 @@
 #include "AboutAuthor.h"
 
-#include "PageControl.h"
-#include "core/TriBarPicture.h"
 #include "BevelPanel.h"
 #include "ClassicLook.h"
-#include "core/TriBarIcon.h"
+#include "PageControl.h"
 #include "QtImages.h"
+#include "core/TriBarPicture.h"
 
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -206,10 +204,7 @@ TAboutForm::TAboutForm(const std::vector<MaskedImage> &sprites)
     setObjectName(QStringLiteral("AboutForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Help & About"));
-    setWindowIcon(QIcon(QPixmap::fromImage(toQImage(triBarIconImage()))));
-    setPalette(classicPalette());
-    setAutoFillBackground(true);
-    setFont(windowFont());
+    setUpClassicWindow(*this);
     setFixedSize(ClientSize);
 
     HelpPageControl = new PageControl(TabWidth, this);

@@ -3,10 +3,23 @@
 #include "ClassicLook.h"
 
 #include <QPainter>
+#include <QPushButton>
 
 namespace cubiscope {
 
 BevelPanel::BevelPanel(QWidget *parent) : QWidget(parent) {}
+
+QPushButton *BevelPanel::addPushButton(const QString &name, const QString &caption)
+{
+    // A push button reads a single ampersand as a shortcut mark; doubled, it shows as itself.
+    QString shown = caption;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto *button = new QPushButton(shown, this);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    return button;
+}
 
 void BevelPanel::paintEvent(QPaintEvent *)
 {

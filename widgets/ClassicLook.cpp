@@ -1,17 +1,22 @@
 #include "ClassicLook.h"
 
+#include "QtImages.h"
 #include "core/Colours.h"
+#include "core/TriBarIcon.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace cubiscope {
 
 QPalette classicPalette()
 {
-    const QColor silver(redOf(colours::Silver), greenOf(colours::Silver), blueOf(colours::Silver));
+    const QColor silver = toQColor(colours::Silver);
     QPalette palette(Qt::black, silver, Qt::white, QColor(128, 128, 128), QColor(160, 160, 164),
                      Qt::black, Qt::white, Qt::white, silver);
     palette.setColor(QPalette::Shadow, QColor(64, 64, 64));
@@ -33,6 +38,14 @@ QFont windowFont()
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     return font;
+}
+
+void setUpClassicWindow(QWidget &window)
+{
+    window.setWindowIcon(QIcon(QPixmap::fromImage(toQImage(triBarIconImage()))));
+    window.setPalette(classicPalette());
+    window.setAutoFillBackground(true);
+    window.setFont(windowFont());
 }
 
 void applyClassicLook(QApplication &app)

@@ -7,6 +7,7 @@
 class QApplication;
 class QPainter;
 class QPalette;
+class QWidget;
 
 namespace cubiscope {
 
@@ -18,6 +19,10 @@ QPalette classicPalette();
 
 // The window font: "MS Sans Serif" at 11 pixels, or the nearest sans-serif where it is missing.
 QFont windowFont();
+
+// Gives a top-level window the program's icon, the classic palette on a silver background, and
+// the window font.
+void setUpClassicWindow(QWidget &window);
 
 // One pixel wide ring round `box`: `topLeft` on its top and left edges, `bottomRight` on the
 // others, as classic 3-D edges are drawn.

@@ -1,11 +1,23 @@
 #include "QtImages.h"
 
+#include "core/Geometry.h"
 #include "core/MaskedImage.h"
 #include "core/Raster.h"
 
 #include <QBitmap>
 
 namespace cubiscope {
+
+QRect toQRect(const Rect &r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
+
+QColor toQColor(Rgb colour)
+{
+    return QColor(static_cast<int>(redOf(colour)), static_cast<int>(greenOf(colour)),
+                  static_cast<int>(blueOf(colour)));
+}
 
 QImage toQImage(const MaskedImage &image)
 {

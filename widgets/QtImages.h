@@ -1,12 +1,21 @@
 #pragma once
 
+#include "core/Colours.h"
+
+#include <QColor>
 #include <QCursor>
 #include <QImage>
+#include <QRect>
 
 namespace cubiscope {
 
 class MaskedImage;
 class Raster;
+struct Rect;
+
+// The same rectangle and colour in the toolkit's terms.
+QRect toQRect(const Rect &r);
+QColor toQColor(Rgb colour);
 
 // A masked picture as an image with alpha: opaque pixels keep their colour, transparent ones
 // become fully transparent.

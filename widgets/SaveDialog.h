@@ -28,9 +28,6 @@ public:
     // application's name. Returns whether a file was written.
     bool saveImage(QWidget *window, const Raster &picture);
 
-    // The file dialog, once it has been made (the first time it runs).
-    SaveFileDialog *dialog() const { return m_dialog; }
-
 private:
     bool chooseFileName(QWidget *window);
 

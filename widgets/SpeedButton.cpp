@@ -1,6 +1,7 @@
 #include "SpeedButton.h"
 
 #include "ClassicLook.h"
+#include "core/Layout.h"
 
 #include <QPainter>
 
@@ -43,7 +44,8 @@ void SpeedButton::setPicture(const QPixmap &picture)
 
 QSize SpeedButton::sizeHint() const
 {
-    return m_picture.isNull() ? QSize(97, 25) : m_picture.deviceIndependentSize().toSize();
+    return m_picture.isNull() ? QSize(CaptionButtonWidth, CaptionButtonHeight)
+                              : m_picture.deviceIndependentSize().toSize();
 }
 
 void SpeedButton::paintEvent(QPaintEvent *)

@@ -9,7 +9,7 @@ namespace cubiscope {
 // checker of button face and highlight while down; its picture or caption moves one pixel right
 // and down when pressed or down. Only the primary button operates it, it takes no focus, and
 // the picture, centred on the button, may cover its edges, as the shape pictures do.
-class SpeedButton final : public QAbstractButton {
+class SpeedButton : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -17,7 +17,6 @@ public:
 
     // The picture; its transparent pixels let the button's face show.
     void setPicture(const QPixmap &picture);
-    const QPixmap &picture() const { return m_picture; }
 
     QSize sizeHint() const override;
 

@@ -1,26 +1,22 @@
 #include "triangles.h"
 
+#include "AboutAuthor.h"
 #include "BevelPanel.h"
 #include "ClassicLook.h"
-#include "core/Layout.h"
-#include "AboutAuthor.h"
-#include "core/CubeCursor.h"
-#include "core/TriBarIcon.h"
-#include "SaveDialog.h"
-#include "core/PaletteLayout.h"
-#include "core/ShapeSprite.h"
-#include "SpeedButton.h"
 #include "DrawingArea.h"
-#include "core/Lattice.h"
+#include "EraserButton.h"
 #include "QtImages.h"
+#include "SaveDialog.h"
+#include "ShapePalette.h"
+#include "core/CubeCursor.h"
+#include "core/Lattice.h"
+#include "core/Layout.h"
+#include "core/ShapeSprite.h"
 #include "core/Stamping.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QFrame>
-#include <QIcon>
 #include <QKeyEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -29,29 +25,6 @@ namespace cubiscope {
 namespace {
 
 constexpr int RepaintPeriodMs = 100;
-
-QRect toQRect(Rect r)
-{
-    return {r.x, r.y, r.width, r.height};
-}
-
-// The palette picture of a sprite: the cube's faces, transparent round it, so that the button's
-// own face shows there.
-QPixmap palettePicture(const MaskedImage &sprite)
-{
-    return QPixmap::fromImage(toQImage(sprite));
-}
-
-QPushButton *makePushButton(QWidget *parent, const QString &name, const QString &caption,
-                            QRect geometry)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoDefault(false);
-    button->setGeometry(geometry);
-    return button;
-}
 
 } // namespace
 
@@ -63,10 +36,7 @@ TCubiscope::TCubiscope(QWidget *parent)
 {
     setObjectName(QStringLiteral("Cubiscope"));
     setWindowTitle(QStringLiteral("Cubiscope"));
-    setWindowIcon(QIcon(QPixmap::fromImage(toQImage(triBarIconImage()))));
-    setPalette(classicPalette());
-    setAutoFillBackground(true);
-    setFont(windowFont());
+    setUpClassicWindow(*this);
     createControls();
     FormCreate();
 }
@@ -88,41 +58,28 @@ void TCubiscope::createControls()
     connect(Image1, &DrawingArea::pressed, this, &TCubiscope::Image1MouseDown);
     connect(Image1, &DrawingArea::moved, this, &TCubiscope::Image1MouseMove);
 
-    ButtonPanel = new BevelPanel(this);
+    ButtonPanel = new ShapePalette(ImageList1, this);
     ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
-    auto *shapeGroup = new QButtonGroup(this);
-    shapeGroup->setExclusive(true);
-    for (int shape = 0; shape < ShapeCount; ++shape) {
-        auto *button = new SpeedButton(ButtonPanel);
-        button->setObjectName(QStringLiteral("SpeedButton%1").arg(shape + 1));
-        button->setGeometry(toQRect(paletteButtonGeometry(shape)));
-        button->setPicture(palettePicture(ImageList1[shape]));
-        shapeGroup->addButton(button, shape);
-        connect(button, &SpeedButton::clicked, this, [this, shape] { SpeedButtonClick(shape); });
-        SpeedButtons[shape] = button;
-    }
+    connect(ButtonPanel, &ShapePalette::shapeClicked, this, &TCubiscope::SpeedButtonClick);
 
     ErasePanel = new BevelPanel(this);
     ErasePanel->setObjectName(QStringLiteral("ErasePanel"));
-    ClearImage = makePushButton(ErasePanel, QStringLiteral("ClearImage"),
-                                QStringLiteral("Clear Image"), {8, 8, 97, 25});
+    ClearImage =
+        ErasePanel->addPushButton(QStringLiteral("ClearImage"), QStringLiteral("Clear Image"));
     connect(ClearImage, &QPushButton::clicked, this, &TCubiscope::ClearImageClick);
-    EraseCube = new SpeedButton(ErasePanel);
+    EraseCube = new EraserButton(ErasePanel);
     EraseCube->setObjectName(QStringLiteral("EraseCube"));
-    EraseCube->setText(QStringLiteral("Erase Cube"));
-    EraseCube->setGeometry(8, 40, 97, 25);
-    connect(EraseCube, &SpeedButton::clicked, this, &TCubiscope::EraseCubeClick);
+    connect(EraseCube, &EraserButton::clicked, this, &TCubiscope::EraseCubeClick);
 
     ControlPanel = new BevelPanel(this);
     ControlPanel->setObjectName(QStringLiteral("ControlPanel"));
-    SaveImage = makePushButton(ControlPanel, QStringLiteral("SaveImage"),
-                               QStringLiteral("Save Image"), {8, 8, 97, 25});
+    SaveImage =
+        ControlPanel->addPushButton(QStringLiteral("SaveImage"), QStringLiteral("Save Image"));
     connect(SaveImage, &QPushButton::clicked, this, &TCubiscope::SaveImageClick);
-    HelpAbout = makePushButton(ControlPanel, QStringLiteral("HelpAbout"),
-                               QStringLiteral("Help && About"), {8, 40, 97, 25});
+    HelpAbout =
+        ControlPanel->addPushButton(QStringLiteral("HelpAbout"), QStringLiteral("Help & About"));
     connect(HelpAbout, &QPushButton::clicked, this, &TCubiscope::HelpAboutClick);
-    Exit = makePushButton(ControlPanel, QStringLiteral("Exit"), QStringLiteral("Exit"),
-                          {8, 72, 97, 25});
+    Exit = ControlPanel->addPushButton(QStringLiteral("Exit"), QStringLiteral("Exit"));
     connect(Exit, &QPushButton::clicked, this, &TCubiscope::ExitClick);
 
     Timer1 = new QTimer(this);
@@ -143,15 +100,25 @@ void TCubiscope::FormCreate()
     setFixedSize(layout.window.width, layout.window.height);
     if (screen)
         move(screen->geometry().topLeft());
+    applyLayout(layout);
+
+    DrawBuffer = Raster(layout.image.width, layout.image.height);
+    m_cubeCursor = toCursor(cubeCursorImage(), 0, 0);
+    ButtonPanel->select(0);
+}
+
+void TCubiscope::applyLayout(const MainLayout &layout)
+{
     ImageBorderBevel->setGeometry(toQRect(layout.imageBorderBevel));
     Image1->setGeometry(toQRect(layout.image));
     ButtonPanel->setGeometry(toQRect(layout.buttonPanel));
     ErasePanel->setGeometry(toQRect(layout.erasePanel));
+    ClearImage->setGeometry(toQRect(layout.clearImage));
+    EraseCube->setGeometry(toQRect(layout.eraseCube));
     ControlPanel->setGeometry(toQRect(layout.controlPanel));
-
-    DrawBuffer = Raster(layout.image.width, layout.image.height);
-    m_cubeCursor = toCursor(cubeCursorImage(), 0, 0);
-    SpeedButtons[0]->setChecked(true);
+    SaveImage->setGeometry(toQRect(layout.saveImage));
+    HelpAbout->setGeometry(toQRect(layout.helpAbout));
+    Exit->setGeometry(toQRect(layout.exit));
 }
 
 void TCubiscope::showEvent(QShowEvent *event)
@@ -199,10 +166,10 @@ void TCubiscope::pictureChanged(Rect area)
 void TCubiscope::ClearImageClick()
 {
     Tools.reset();
-    showEraserLabel();
+    EraseCube->showState(Tools);
     paintBlankPicture(DrawBuffer);
     pictureChanged(DrawBuffer.bounds());
-    SpeedButtons[0]->setChecked(true);
+    ButtonPanel->select(0);
 }
 
 void TCubiscope::Image1MouseMove(QPoint position)
@@ -245,37 +212,13 @@ void TCubiscope::ExitClick()
 void TCubiscope::EraseCubeClick()
 {
     Tools.toggleEraser();
-    showEraserLabel();
+    EraseCube->showState(Tools);
 }
 
 void TCubiscope::SpeedButtonClick(int shape)
 {
     Tools.selectShape(shape);
-    showEraserLabel();
-}
-
-void TCubiscope::showEraserLabel()
-{
-    EraseCube->setChecked(Tools.EraserOn);
-    QFont font = windowFont();
-    QPalette palette = EraseCube->palette();
-    switch (Tools.eraserLabel) {
-    case ToolState::EraserLabel::Initial:
-        palette.setColor(QPalette::ButtonText, this->palette().color(QPalette::WindowText));
-        EraseCube->setText(QStringLiteral("Erase Cube"));
-        break;
-    case ToolState::EraserLabel::Off:
-        palette.setColor(QPalette::ButtonText, QColor(0, 0, 0));
-        EraseCube->setText(QStringLiteral("Erase Cube"));
-        break;
-    case ToolState::EraserLabel::On:
-        palette.setColor(QPalette::ButtonText, QColor(255, 0, 255));
-        font.setBold(true);
-        EraseCube->setText(QStringLiteral("ERASER ON"));
-        break;
-    }
-    EraseCube->setFont(font);
-    EraseCube->setPalette(palette);
+    EraseCube->showState(Tools);
 }
 
 void TCubiscope::keyPressEvent(QKeyEvent *event)

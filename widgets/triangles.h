@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/ToolState.h"
 #include "core/Geometry.h"
 #include "core/MaskedImage.h"
 #include "core/Raster.h"
+#include "core/ToolState.h"
 
 #include <QWidget>
 
-#include <array>
 #include <functional>
 #include <vector>
 
@@ -19,8 +18,10 @@ namespace cubiscope {
 
 class BevelPanel;
 class DrawingArea;
+class EraserButton;
 class SaveDialog;
-class SpeedButton;
+class ShapePalette;
+struct MainLayout;
 
 // The main window: the drawing area over the shape palette, with the eraser, save, help and exit
 // buttons beside it. It covers the whole primary screen. Handlers are thin: they read the event,
@@ -60,20 +61,19 @@ protected:
 private:
     void FormCreate();
     void createControls();
-    void showEraserLabel();
+    void applyLayout(const MainLayout &layout);
     void pictureChanged(Rect area);
 
     // Controls, as their object names call them.
     std::vector<MaskedImage> ImageList1;
     SaveDialog *SaveDialog1 = nullptr;
-    BevelPanel *ButtonPanel = nullptr;
-    std::array<SpeedButton *, 64> SpeedButtons{};
+    ShapePalette *ButtonPanel = nullptr; // SpeedButton1 .. SpeedButton64
     QTimer *Timer1 = nullptr;
     DrawingArea *Image1 = nullptr;
     QFrame *ImageBorderBevel = nullptr;
     BevelPanel *ErasePanel = nullptr;
     QPushButton *ClearImage = nullptr;
-    SpeedButton *EraseCube = nullptr;
+    EraserButton *EraseCube = nullptr;
     BevelPanel *ControlPanel = nullptr;
     QPushButton *SaveImage = nullptr;
     QPushButton *HelpAbout = nullptr;
