@@ -1,10 +1,10 @@
 // How long Help & About takes to make its pictures and to build a window, which happens on every
 // click. Runs on the offscreen platform unless another is chosen.
-#include "widgets/ClassicLook.h"
-#include "widgets/AboutAuthor.h"
-#include "core/TriBarPicture.h"
-#include "core/TriBarIcon.h"
 #include "core/ShapeSprite.h"
+#include "core/TriBarIcon.h"
+#include "core/TriBarPicture.h"
+#include "widgets/AboutAuthor.h"
+#include "widgets/ClassicLook.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

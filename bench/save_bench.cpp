@@ -6,9 +6,10 @@
 // Files go to a temporary folder under TMPDIR (or /tmp); point TMPDIR at the disk that matters.
 
 #include "core/BmpEncoder.h"
-#include "widgets/BmpFileWriter.h"
 #include "core/Lattice.h"
+#include "core/Layout.h"
 #include "core/Raster.h"
+#include "widgets/BmpFileWriter.h"
 
 #include <QDir>
 #include <QImage>
@@ -24,16 +25,14 @@ using namespace cubiscope;
 
 namespace {
 
-constexpr int Width = 3840 - 38;
-constexpr int Height = 2160 - 268;
+// The drawing area of a 3840 × 2160 screen.
+const Rect Area = mainLayout(3840, 2160).image;
+const int Width = Area.width;
+const int Height = Area.height;
 
 const Raster &picture()
 {
-    static const Raster blank = [] {
-        Raster p(Width, Height);
-        paintBlankPicture(p);
-        return p;
-    }();
+    static const Raster blank = blankPicture(Width, Height);
     return blank;
 }
 

@@ -2,12 +2,13 @@
 // screen (3802 × 1892). Where OpenCV is found at configure time, its flood fill runs on the same
 // picture in the same program, and the ratio of the two is reported.
 
-#include "core/ShapeSprite.h"
-#include "core/ToolState.h"
 #include "core/Lattice.h"
+#include "core/Layout.h"
 #include "core/MaskedImage.h"
 #include "core/Raster.h"
+#include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "core/ToolState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,20 +24,15 @@ using namespace cubiscope;
 
 namespace {
 
-constexpr int Width = 3840 - 38;
-constexpr int Height = 2160 - 268;
+// The drawing area of a 3840 × 2160 screen.
+const Rect Area = mainLayout(3840, 2160).image;
+const int Width = Area.width;
+const int Height = Area.height;
 
 const std::vector<MaskedImage> &sprites()
 {
     static const std::vector<MaskedImage> all = BuildShapeSprites();
     return all;
-}
-
-Raster blankPicture()
-{
-    Raster picture(Width, Height);
-    paintBlankPicture(picture);
-    return picture;
 }
 
 // Every lattice cell of the picture, row by row.
@@ -51,7 +47,7 @@ std::vector<Cell> latticeCells()
 
 void BM_StampShape(benchmark::State &state)
 {
-    Raster picture = blankPicture();
+    Raster picture = blankPicture(Width, Height);
     const std::vector<Cell> cells = latticeCells();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -66,7 +62,7 @@ BENCHMARK(BM_StampShape);
 // A press of the mouse as the window handles it, stamping on every lattice cell in turn.
 void BM_PressToStamp(benchmark::State &state)
 {
-    Raster picture = blankPicture();
+    Raster picture = blankPicture(Width, Height);
     const std::vector<Cell> cells = latticeCells();
     ToolState tools;
     tools.selectShape(21);
@@ -83,7 +79,7 @@ BENCHMARK(BM_PressToStamp);
 // Erasing one cube of a picture full of them; the cube is put back, untimed, after each erase.
 void BM_EraseCube(benchmark::State &state)
 {
-    Raster picture = blankPicture();
+    Raster picture = blankPicture(Width, Height);
     const std::vector<Cell> cells = latticeCells();
     for (std::size_t i = 0; i < cells.size(); ++i)
         stampShape(picture, sprites()[i % ShapeCount], cells[i]);
@@ -103,7 +99,7 @@ BENCHMARK(BM_EraseCube);
 // run fills the region with the other of two colours, so nothing needs restoring.
 void BM_FloodFill(benchmark::State &state)
 {
-    Raster picture = blankPicture();
+    Raster picture = blankPicture(Width, Height);
     Rgb from = colours::Silver;
     Rgb to = colours::Red;
     long filled = 0;
@@ -129,7 +125,7 @@ cv::Mat asMat(Raster &picture)
 
 void BM_OpenCvFloodFill(benchmark::State &state)
 {
-    Raster picture = blankPicture();
+    Raster picture = blankPicture(Width, Height);
     cv::Mat mat = asMat(picture);
     Rgb to = colours::Red;
     for (auto _ : state) {
@@ -153,8 +149,8 @@ double threadSeconds()
 
 void BM_FloodFillOursOverOpenCv(benchmark::State &state)
 {
-    Raster ours = blankPicture();
-    Raster theirs = blankPicture();
+    Raster ours = blankPicture(Width, Height);
+    Raster theirs = blankPicture(Width, Height);
     cv::Mat mat = asMat(theirs);
     double oursSeconds = 0;
     double theirSeconds = 0;

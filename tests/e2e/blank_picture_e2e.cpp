@@ -1,6 +1,7 @@
-#include "support/PictureText.h"
-#include "support/XSession.h"
 #include "core/Lattice.h"
+#include "support/PictureText.h"
+#include "support/ScreenPlaces.h"
+#include "support/XSession.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,8 @@ TEST(EndToEnd, ShowsTheBlankPictureAndEndsOnEsc)
     ASSERT_TRUE(session.running()) << "Xvfb did not start";
     session.launch(CUBISCOPE_PROGRAM);
 
-    Raster expected(986, 500);
-    paintBlankPicture(expected);
-    const Rect drawingArea{16, 16, 986, 500};
+    const Rect drawingArea = test::ScreenPlaces(1024, 768).drawingArea();
+    const Raster expected = blankPicture(drawingArea.width, drawingArea.height);
     const Raster screen = session.waitForScreen(
         [&](const Raster &shot) { return test::crop(shot, drawingArea) == expected; }, 20s);
     EXPECT_EQ(test::pictureDifference(test::crop(screen, drawingArea), expected), "");

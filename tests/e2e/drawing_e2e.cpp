@@ -1,9 +1,10 @@
-#include "core/PaletteLayout.h"
-#include "core/ShapeSprite.h"
-#include "support/PictureText.h"
-#include "support/XSession.h"
 #include "core/Lattice.h"
+#include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "core/TriBarPicture.h"
+#include "support/PictureText.h"
+#include "support/ScreenPlaces.h"
+#include "support/XSession.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,12 @@ using namespace std::chrono_literals;
 namespace {
 
 // Screen positions on a 1024 × 768 screen, where the window covers the screen from (0, 0).
-constexpr Point DrawingArea{16, 16};
-constexpr Point ButtonPanel{8, 534};
-constexpr Point EraseCubeCentre{896 + 8 + 48, 534 + 40 + 12};
-
-Point paletteButtonCentre(int shape)
-{
-    const Rect r = paletteButtonGeometry(shape);
-    return {ButtonPanel.x + r.x + r.width / 2, ButtonPanel.y + r.y + r.height / 2};
-}
+const test::ScreenPlaces Places(1024, 768);
 
 // A point inside the cell, where the user would click.
 Point cellCentre(Cell cell)
 {
-    return {DrawingArea.x + GridStepX * cell.c + 15, DrawingArea.y + GridStepY * cell.d + 8};
+    return Places.onScreen({GridStepX * cell.c + 15, GridStepY * cell.d + 8});
 }
 
 } // namespace
@@ -39,9 +32,8 @@ TEST(EndToEnd, DrawsATriBarAndErasesACube)
     ASSERT_TRUE(session.running()) << "Xvfb did not start";
     session.launch(CUBISCOPE_PROGRAM);
 
-    Raster expected(986, 500);
-    paintBlankPicture(expected);
-    const Rect drawingArea{DrawingArea.x, DrawingArea.y, 986, 500};
+    const Rect drawingArea = Places.drawingArea();
+    Raster expected = blankPicture(drawingArea.width, drawingArea.height);
     auto screenShows = [&](const Raster &picture) {
         return session.waitForScreen(
             [&](const Raster &shot) { return test::crop(shot, drawingArea) == picture; }, 20s);
@@ -50,19 +42,11 @@ TEST(EndToEnd, DrawsATriBarAndErasesACube)
     ASSERT_EQ(test::pictureDifference(test::crop(screen, drawingArea), expected), "")
         << "the blank picture did not show";
 
-    struct Cube {
-        Cell cell;
-        int shape;
-    };
-    const Cube triBar[] = {
-        {{1, 3}, 0}, {{0, 4}, 0}, {{1, 5}, 0}, {{2, 6}, 0}, {{3, 7}, 0},
-        {{3, 5}, 0}, {{3, 3}, 0}, {{3, 1}, 0}, {{2, 2}, 1},
-    };
     const std::vector<MaskedImage> sprites = BuildShapeSprites();
     int chosen = -1;
-    for (const Cube &cube : triBar) {
+    for (const RecipeStep &cube : triBarSteps()) {
         if (cube.shape != chosen) {
-            const Point button = paletteButtonCentre(cube.shape);
+            const Point button = Places.paletteButton(cube.shape);
             session.click(button.x, button.y);
             chosen = cube.shape;
         }
@@ -75,7 +59,8 @@ TEST(EndToEnd, DrawsATriBarAndErasesACube)
         << "the tri-bar";
 
     // The eraser, then a press on the cube at the bottom corner.
-    session.click(EraseCubeCentre.x, EraseCubeCentre.y);
+    const Point eraser = Places.eraseCube();
+    session.click(eraser.x, eraser.y);
     const Point bottom = cellCentre({3, 7});
     session.click(bottom.x, bottom.y);
     eraseCube(expected, {3, 7});

@@ -4,14 +4,14 @@
 // covered, saves a BMP file that holds exactly the picture, and exits with status 0, with no
 // leak of ours (the program runs with leak checking on).
 #include "core/BmpEncoder.h"
+#include "core/Lattice.h"
 #include "core/ShapeSprite.h"
+#include "core/Stamping.h"
 #include "core/ToolState.h"
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
 #include "support/ScreenPlaces.h"
 #include "support/XSession.h"
-#include "core/Lattice.h"
-#include "core/Stamping.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +78,7 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
             area));
     };
 
-    Raster expected(area.width, area.height);
-    paintBlankPicture(expected);
+    Raster expected = blankPicture(area.width, area.height);
     ASSERT_EQ(test::pictureDifference(screenShows(expected), visible(expected)), "")
         << "blank picture";
 

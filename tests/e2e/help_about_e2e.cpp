@@ -1,6 +1,7 @@
-#include "core/TriBarPicture.h"
 #include "core/ShapeSprite.h"
+#include "core/TriBarPicture.h"
 #include "support/PictureText.h"
+#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,7 @@ namespace {
 constexpr Point HelpWindow{(1024 - 401) / 2, (768 - 224) / 2};
 constexpr Rect SplashOnScreen{HelpWindow.x + 10 + 16, HelpWindow.y + 28 + 16, 161, 153};
 constexpr Point AboutTab{HelpWindow.x + 350, HelpWindow.y + 18};
-// The buttons of the control panel at (896, 630) on this screen.
-constexpr Point HelpAboutButton{896 + 8 + 48, 630 + 40 + 12};
-constexpr Point ExitButton{896 + 8 + 48, 630 + 72 + 12};
+const test::ScreenPlaces Places(1024, 768);
 
 } // namespace
 
@@ -32,7 +31,8 @@ TEST(EndToEnd, HelpAboutShowsTheTriBarAndEndsWithTheProgram)
         [](const Raster &shot) { return shot.pixel(30, 30) == colours::Silver; }, 20s);
     const Raster blank = test::crop(before, helpArea);
 
-    session.click(HelpAboutButton.x, HelpAboutButton.y);
+    const Point helpAbout = Places.helpAbout();
+    session.click(helpAbout.x, helpAbout.y);
     session.waitForScreen([&](const Raster &shot) { return test::crop(shot, helpArea) != blank; },
                           10s);
 
@@ -49,6 +49,7 @@ TEST(EndToEnd, HelpAboutShowsTheTriBarAndEndsWithTheProgram)
     EXPECT_EQ(test::pictureDifference(shown, expected), "");
 
     // The open Help & About window does not keep the program running.
-    session.click(ExitButton.x, ExitButton.y);
+    const Point exit = Places.exit();
+    session.click(exit.x, exit.y);
     EXPECT_EQ(session.waitForExit(10s), 0);
 }

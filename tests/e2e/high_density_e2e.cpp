@@ -1,13 +1,13 @@
-#include "core/Layout.h"
 #include "core/BmpEncoder.h"
+#include "core/Lattice.h"
+#include "core/Layout.h"
 #include "core/PaletteLayout.h"
 #include "core/ShapeSprite.h"
+#include "core/Stamping.h"
 #include "core/ToolState.h"
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
 #include "support/XSession.h"
-#include "core/Lattice.h"
-#include "core/Stamping.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,7 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
 
     const MainLayout layout = mainLayout(1024, 768);
     const Rect area = scaled(layout.image);
-    Raster picture(layout.image.width, layout.image.height);
-    paintBlankPicture(picture);
+    Raster picture = blankPicture(layout.image.width, layout.image.height);
     const auto shows = [&](const Raster &expected) {
         return [&area, expected = scaledUp(expected)](const Raster &shot) {
             return test::crop(shot, area) == expected;
@@ -126,8 +125,7 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
 
     // Saving writes the picture in picture pixels. The dialog, and then its question whether to
     // create the file, come up as windows captioned "Save As".
-    const Point save =
-        centreOf(scaled({layout.controlPanel.x + 8, layout.controlPanel.y + 8, 97, 25}));
+    const Point save = centreOf(scaled(layout.saveImage.translated(layout.controlPanel.topLeft())));
     session.click(save.x, save.y);
     ASSERT_TRUE(session.waitForWindows("^Save As", 1));
     const std::filesystem::path target = folder / "picture.bmp";
@@ -147,8 +145,7 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
     ASSERT_TRUE(session.waitForWindows("^Save As", 0));
 
     // Exit, found at twice its place.
-    const Point exit =
-        centreOf(scaled({layout.controlPanel.x + 8, layout.controlPanel.y + 72, 97, 25}));
+    const Point exit = centreOf(scaled(layout.exit.translated(layout.controlPanel.topLeft())));
     session.click(exit.x, exit.y);
     EXPECT_EQ(session.waitForExit(10s), 0);
     std::filesystem::remove_all(folder);

@@ -1,13 +1,13 @@
 // A long session: thousands of clicks, mixed over the palette, Erase Cube, Clear Image and the
 // drawing area, sent to the real program in batches. Afterwards the drawing area must equal the
 // core's own replay of the same clicks, and the program's memory must be where it was before.
+#include "core/Lattice.h"
 #include "core/ShapeSprite.h"
+#include "core/Stamping.h"
 #include "core/ToolState.h"
 #include "support/PictureText.h"
 #include "support/ScreenPlaces.h"
 #include "support/XSession.h"
-#include "core/Lattice.h"
-#include "core/Stamping.h"
 
 #include <gtest/gtest.h>
 
@@ -130,8 +130,7 @@ TEST(LongSession, FiveThousandClicksEndAsTheCoreReplaysThemWithNoGrowthInMemory)
     };
 
     const std::vector<MaskedImage> sprites = BuildShapeSprites();
-    Raster expected(area.width, area.height);
-    paintBlankPicture(expected);
+    Raster expected = blankPicture(area.width, area.height);
     ToolState tools;
     ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "") << "blank picture";
 

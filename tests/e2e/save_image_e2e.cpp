@@ -1,6 +1,7 @@
-#include "support/PictureText.h"
-#include "support/XSession.h"
 #include "core/Lattice.h"
+#include "support/PictureText.h"
+#include "support/ScreenPlaces.h"
+#include "support/XSession.h"
 
 #include <gtest/gtest.h>
 
@@ -59,12 +60,13 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
     // The toolkit's dialog keeps its own notes in the user's configuration; keep them here.
     session.launch(CUBISCOPE_PROGRAM, {"XDG_CONFIG_HOME=" + (folder / "config").string()});
 
-    const Rect drawingArea{16, 16, 986, 500};
-    Raster blank(986, 500);
-    paintBlankPicture(blank);
+    const test::ScreenPlaces places(1024, 768);
+    const Rect drawingArea = places.drawingArea();
+    const Raster blank = blankPicture(drawingArea.width, drawingArea.height);
     session.waitForScreen([&](const Raster &s) { return test::crop(s, drawingArea) == blank; },
                           20s);
-    session.click(16 + 75, 16 + 40); // a cube on the lattice
+    const Point cube = places.onScreen({75, 40}); // a cube on the lattice
+    session.click(cube.x, cube.y);
     const Raster drawn =
         test::crop(session.waitForScreen(
                        [&](const Raster &s) { return test::crop(s, drawingArea) != blank; }, 10s),
@@ -72,7 +74,8 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
     ASSERT_NE(drawn, blank);
 
     // The dialog and then its question come up as windows captioned "Save As".
-    session.click(896 + 8 + 48, 630 + 8 + 12); // Save Image
+    const Point saveImage = places.saveImage();
+    session.click(saveImage.x, saveImage.y);
     ASSERT_TRUE(session.waitForWindows("^Save As", 1));
     session.key("ctrl+a"); // the name field has the focus
     session.xdotool({"type", "--delay", "10", target.string()});

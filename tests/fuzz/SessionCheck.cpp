@@ -1,11 +1,11 @@
 #include "SessionCheck.h"
 
-#include "core/ShapeSprite.h"
-#include "core/ToolState.h"
 #include "core/Lattice.h"
 #include "core/MaskedImage.h"
 #include "core/Raster.h"
+#include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "core/ToolState.h"
 
 #include <cstring>
 #include <string>

@@ -4,9 +4,9 @@
 // no window manager the window covers the screen from (0, 0), so window positions are screen
 // positions.
 
+#include "core/Geometry.h"
 #include "core/Layout.h"
 #include "core/PaletteLayout.h"
-#include "core/Geometry.h"
 
 namespace cubiscope::test {
 
@@ -41,10 +41,11 @@ struct ScreenPlaces {
         return centreOf(
             {layout.buttonPanel.x + r.x, layout.buttonPanel.y + r.y, r.width, r.height});
     }
-    Point clearImage() const { return button(layout.erasePanel, 8); }
-    Point eraseCube() const { return button(layout.erasePanel, 40); }
-    Point saveImage() const { return button(layout.controlPanel, 8); }
-    Point exit() const { return button(layout.controlPanel, 72); }
+    Point clearImage() const { return button(layout.erasePanel, layout.clearImage); }
+    Point eraseCube() const { return button(layout.erasePanel, layout.eraseCube); }
+    Point saveImage() const { return button(layout.controlPanel, layout.saveImage); }
+    Point helpAbout() const { return button(layout.controlPanel, layout.helpAbout); }
+    Point exit() const { return button(layout.controlPanel, layout.exit); }
 
     // Whether a click at this point of the picture reaches the drawing area: on small screens
     // the panels cover part of it, or all of it.
@@ -57,10 +58,9 @@ struct ScreenPlaces {
     }
 
 private:
-    // The 97 × 25 buttons stand at (8, top) in their panels.
-    static Point button(Rect panel, int top)
+    static Point button(Rect panel, Rect button)
     {
-        return centreOf({panel.x + 8, panel.y + top, 97, 25});
+        return centreOf(button.translated(panel.topLeft()));
     }
 };
 

@@ -6,8 +6,8 @@
 // --as-nobody drops to the unprivileged user 65534 first (the tests run as root, which ignores
 // file permissions). Prints the message of a failed save. Exit status: 0 written, 1 failed, 2 the
 // probe itself could not be set up.
-#include "widgets/BmpFileWriter.h"
 #include "core/Raster.h"
+#include "widgets/BmpFileWriter.h"
 
 #include <csignal>
 #include <cstdio>

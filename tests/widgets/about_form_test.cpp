@@ -1,10 +1,10 @@
-#include "widgets/triangles.h"
+#include "core/ShapeSprite.h"
+#include "core/TriBarIcon.h"
+#include "core/TriBarPicture.h"
 #include "widgets/AboutAuthor.h"
 #include "widgets/PageControl.h"
-#include "core/TriBarPicture.h"
-#include "core/TriBarIcon.h"
-#include "core/ShapeSprite.h"
 #include "widgets/QtImages.h"
+#include "widgets/triangles.h"
 
 #include <QApplication>
 #include <QClipboard>

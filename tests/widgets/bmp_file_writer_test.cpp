@@ -1,8 +1,8 @@
 #include "core/BmpEncoder.h"
-#include "widgets/BmpFileWriter.h"
+#include "core/Lattice.h"
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
-#include "core/Lattice.h"
+#include "widgets/BmpFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,8 +60,7 @@ void setModeAndOwner(const QString &path, mode_t mode, bool toNobody)
 // A marked blank picture: a flipped, shifted or mirrored file would not match it.
 Raster markedPicture()
 {
-    Raster picture(986, 500);
-    paintBlankPicture(picture);
+    Raster picture = blankPicture(986, 500);
     picture.setPixel(0, 0, colours::Red);
     picture.setPixel(985, 0, colours::Green);
     picture.setPixel(0, 499, colours::Blue);

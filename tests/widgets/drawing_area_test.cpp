@@ -1,10 +1,10 @@
-#include "widgets/triangles.h"
 #include "core/CubeCursor.h"
-#include "widgets/SpeedButton.h"
-#include "support/PictureText.h"
-#include "widgets/DrawingArea.h"
 #include "core/Lattice.h"
 #include "core/Stamping.h"
+#include "support/PictureText.h"
+#include "widgets/DrawingArea.h"
+#include "widgets/SpeedButton.h"
+#include "widgets/triangles.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -55,13 +55,6 @@ struct DrawingWindow {
     int beeps = 0;
 };
 
-Raster blankPicture()
-{
-    Raster picture(986, 500);
-    paintBlankPicture(picture);
-    return picture;
-}
-
 } // namespace
 
 // A press of any pointer button stamps, erases or beeps; it never touches a button or the tool
@@ -107,7 +100,7 @@ TEST(DrawingArea, PressesStampEraseOrBeep)
         SCOPED_TRACE(c.name);
         DrawingWindow w;
         QTest::mouseClick(w.button(QStringLiteral("SpeedButton23")), Qt::LeftButton);
-        Raster expected = blankPicture();
+        Raster expected = blankPicture(986, 500);
         if (c.outcome == Erase) {
             // A cube to erase, and the eraser on.
             w.window.Image1MouseDown({75, 40});
@@ -138,7 +131,7 @@ TEST(DrawingArea, ACubeStampedBeforeTheFirstTickIsGoneAfterIt)
     ASSERT_FALSE(window.gridDrawn());
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.gridDrawn(); }, 2000));
-    EXPECT_EQ(pictureDifference(window.drawBuffer(), blankPicture()), "");
+    EXPECT_EQ(pictureDifference(window.drawBuffer(), blankPicture(986, 500)), "");
 }
 
 TEST(DrawingArea, TheChangeShowsByTheNextTick)

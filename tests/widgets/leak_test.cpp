@@ -3,10 +3,10 @@
 // tests run with leak detection on and a suppression file for the toolkit's own libraries).
 // Windows without a parent stay reachable through the toolkit's list of widgets while the
 // application lives, so the Help & About windows are followed by guarded pointers instead.
-#include "widgets/triangles.h"
-#include "widgets/AboutAuthor.h"
 #include "core/BmpEncoder.h"
 #include "support/BmpBytes.h"
+#include "widgets/AboutAuthor.h"
+#include "widgets/triangles.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
-#include "widgets/triangles.h"
-#include "widgets/SpeedButton.h"
-#include "widgets/DrawingArea.h"
 #include "core/Lattice.h"
+#include "widgets/DrawingArea.h"
+#include "widgets/SpeedButton.h"
+#include "widgets/triangles.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -17,13 +17,6 @@ QRect geometryOf(const QWidget &window, const char *name)
 {
     const auto *child = window.findChild<QWidget *>(QString::fromLatin1(name));
     return child ? child->geometry() : QRect();
-}
-
-Raster blankPicture(int width, int height)
-{
-    Raster picture(width, height);
-    paintBlankPicture(picture);
-    return picture;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "widgets/triangles.h"
 #include "widgets/SpeedButton.h"
+#include "widgets/triangles.h"
 
 #include <QPushButton>
 #include <QTest>

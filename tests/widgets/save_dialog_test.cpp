@@ -1,9 +1,9 @@
-#include "widgets/triangles.h"
-#include "widgets/AboutAuthor.h"
 #include "core/BmpEncoder.h"
+#include "support/BmpBytes.h"
+#include "widgets/AboutAuthor.h"
 #include "widgets/SaveDialog.h"
 #include "widgets/SaveFileDialog.h"
-#include "support/BmpBytes.h"
+#include "widgets/triangles.h"
 
 #include <QApplication>
 #include <QComboBox>
