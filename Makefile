@@ -1,7 +1,7 @@
 # The two everyday commands: `make run` builds and starts Cubiscope, `make test` builds it and
 # runs every test. Both install what is missing first (Debian 12, as root or with sudo).
 
-.PHONY: run test deps build fuzz release clean format
+.PHONY: run test deps build fuzz release clean format check-format
 
 deps:
 	@scripts/install-deps.sh
@@ -27,7 +27,11 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 
-test: build fuzz
+# Unformatted sources fail the tests; `make format` formats them.
+check-format:
+	@scripts/check-format.sh
+
+test: check-format build fuzz
 	ctest --preset dev
 	ctest --preset fuzz
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
+  build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev git clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libgif-dev
   # end-to-end tests under a real X server, and the fonts the windows are laid out for
