@@ -4,12 +4,13 @@
 
 namespace cubiscope {
 
-// A pixel colour as 0x00RRGGBB; the top byte is always zero.
+// A pixel colour as 0xFFRRGGBB. The top byte is always 0xFF: pictures of such words are opaque
+// pixels as windowing systems take them, so the screen shows them without a conversion.
 using Rgb = std::uint32_t;
 
 constexpr Rgb rgb(unsigned red, unsigned green, unsigned blue)
 {
-    return (Rgb{red & 0xFFu} << 16) | (Rgb{green & 0xFFu} << 8) | Rgb{blue & 0xFFu};
+    return 0xFF000000u | (Rgb{red & 0xFFu} << 16) | (Rgb{green & 0xFFu} << 8) | Rgb{blue & 0xFFu};
 }
 constexpr unsigned redOf(Rgb c)
 {

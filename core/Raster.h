@@ -10,7 +10,7 @@ namespace cubiscope {
 
 class MaskedImage;
 
-// An off-screen picture of 0x00RRGGBB words, row after row with no padding, and a fill colour
+// An off-screen picture of 0xFFRRGGBB words, row after row with no padding, and a fill colour
 // (like a canvas brush) that rectangle fills and flood fills paint with. Every operation clips
 // to the picture, so callers may pass any coordinates.
 class Raster {

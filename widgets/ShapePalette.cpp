@@ -20,7 +20,8 @@ ShapePalette::ShapePalette(const std::vector<MaskedImage> &sprites, QWidget *par
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(shape + 1));
         button->setGeometry(toQRect(paletteButtonGeometry(shape)));
         // The cube's faces, transparent round them, so that the button's own face shows there.
-        button->setPicture(QPixmap::fromImage(toQImage(sprites.at(static_cast<std::size_t>(shape)))));
+        button->setPicture(
+            QPixmap::fromImage(toQImage(sprites.at(static_cast<std::size_t>(shape)))));
         group->addButton(button, shape);
         connect(button, &SpeedButton::clicked, this, [this, shape] { Q_EMIT shapeClicked(shape); });
         m_buttons[static_cast<std::size_t>(shape)] = button;

@@ -99,7 +99,7 @@ Raster parseXwd(const std::string &data)
             std::uint32_t value = bigEndian32(data, at);
             if (byteOrder == 0) // least significant byte first
                 value = __builtin_bswap32(value);
-            picture.setPixel(x, y, value & 0xFFFFFFu);
+            picture.setPixel(x, y, rgb((value >> 16) & 0xFFu, (value >> 8) & 0xFFu, value & 0xFFu));
         }
     }
     return picture;

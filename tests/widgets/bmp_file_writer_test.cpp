@@ -119,7 +119,7 @@ TEST(BmpFileWriter, WritesTheEncodedPictureThatQtReadsBackExactly)
     Raster readBack(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            readBack.setPixel(x, y, image.pixel(x, y) & 0xFFFFFFu);
+            readBack.setPixel(x, y, image.pixel(x, y));
     EXPECT_EQ(test::pictureDifference(readBack, picture), "");
 }
 

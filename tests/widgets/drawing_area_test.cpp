@@ -139,11 +139,20 @@ TEST(DrawingArea, TheChangeShowsByTheNextTick)
     DrawingWindow w;
     QTest::mouseClick(w.area, Qt::LeftButton, {}, {75, 40});
     QTest::qWait(250);
-    const QImage shown = w.area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Drawn over a transparent image, as a compositor takes a window: the picture, every pixel
+    // of it opaque.
+    QImage shown(w.area->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    w.area->render(&shown);
     Raster onScreen(shown.width(), shown.height());
+    int seeThrough = 0;
     for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            onScreen.setPixel(x, y, shown.pixel(x, y) & 0xFFFFFFu);
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            seeThrough += qAlpha(pixel) != 255;
+            onScreen.setPixel(x, y, rgb(qRed(pixel), qGreen(pixel), qBlue(pixel)));
+        }
+    EXPECT_EQ(seeThrough, 0);
     EXPECT_EQ(pictureDifference(onScreen, w.window.drawBuffer()), "");
 }
 

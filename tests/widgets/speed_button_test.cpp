@@ -79,7 +79,7 @@ TEST(SpeedButton, ContentMovesOnePixelWhenPressedOrDown)
         for (int y = 0; y + shift < 42; ++y) {
             for (int x = 0; x + shift < 40; ++x) {
                 if (sprite.isOpaque(x, y)) {
-                    ASSERT_EQ(image.pixel(x + shift, y + shift) & 0xFFFFFFu, sprite.colour(x, y))
+                    ASSERT_EQ(image.pixel(x + shift, y + shift), sprite.colour(x, y))
                         << x << "," << y;
                 }
             }
