@@ -34,4 +34,21 @@ MainLayout mainLayout(int windowWidth, int windowHeight)
     return layout;
 }
 
+LayoutSize layoutSize(int outerWidth, int outerHeight, int frameWidth, int frameHeight)
+{
+    return {std::min(outerWidth, outerWidth - frameWidth + DesignFrameWidth),
+            std::min(outerHeight, outerHeight - frameHeight + DesignFrameHeight)};
+}
+
+Rect windowArea(Rect available, Point outerTopLeft)
+{
+    const int dx = outerTopLeft.x - available.x;
+    const int dy = outerTopLeft.y - available.y;
+    const bool nearCorner =
+        dx >= 0 && dy >= 0 && dx <= PlacementTolerance && dy <= PlacementTolerance;
+    if (!nearCorner)
+        return available;
+    return {outerTopLeft.x, outerTopLeft.y, available.width - dx, available.height - dy};
+}
+
 } // namespace cubiscope

@@ -30,4 +30,31 @@ struct MainLayout {
 // Windows too small for a drawing area (under 39 × 269) still get a 1 × 1 one.
 MainLayout mainLayout(int windowWidth, int windowHeight);
 
+// The frame the layout was drawn for: 3 pixels on each side and a 19-pixel title bar, 6 × 25 in
+// all. It leaves 8 pixels between the panels and the client area's bottom and right edges.
+inline constexpr int DesignFrameWidth = 6;
+inline constexpr int DesignFrameHeight = 25;
+
+struct LayoutSize {
+    int width = 0;
+    int height = 0;
+    friend constexpr bool operator==(LayoutSize, LayoutSize) = default;
+};
+
+// The size that the layout formulas take for a window whose outer size is `outerWidth` ×
+// `outerHeight`, of which the window manager's frame and title bar take `frameWidth` ×
+// `frameHeight`: the outer size itself, so that without a frame every place is as the formulas
+// give it for the screen. A frame thicker than the design frame would push the bottom panels or
+// the right-hand ones out of the client area; there the client size plus the design frame keeps
+// them inside it, with their margins.
+LayoutSize layoutSize(int outerWidth, int outerHeight, int frameWidth, int frameHeight);
+
+// Where the main window goes within the area that the desktop leaves free, given where the window
+// manager has put the window's outer top-left corner. Near the area's top-left corner (a window
+// manager may keep a strip there for a panel of its own, or hide a border there) the window takes
+// the area from that corner on, so that it still ends at the area's bottom right; anywhere else
+// it takes the whole area and is to be moved to its corner.
+inline constexpr int PlacementTolerance = 64;
+Rect windowArea(Rect available, Point outerTopLeft);
+
 } // namespace cubiscope

@@ -13,6 +13,16 @@ QRect toQRect(const Rect &r)
     return {r.x, r.y, r.width, r.height};
 }
 
+Rect toRect(const QRect &r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+Point toPoint(const QPoint &p)
+{
+    return {p.x(), p.y()};
+}
+
 QColor toQColor(Rgb colour)
 {
     return QColor(static_cast<int>(redOf(colour)), static_cast<int>(greenOf(colour)),

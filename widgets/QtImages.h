@@ -11,10 +11,13 @@ namespace cubiscope {
 
 class MaskedImage;
 class Raster;
+struct Point;
 struct Rect;
 
-// The same rectangle and colour in the toolkit's terms.
+// The same rectangles, points and colours in the toolkit's terms, and back.
 QRect toQRect(const Rect &r);
+Rect toRect(const QRect &r);
+Point toPoint(const QPoint &p);
 QColor toQColor(Rgb colour);
 
 // A masked picture as an image with alpha: opaque pixels keep their colour, transparent ones

@@ -7,6 +7,7 @@
 #include "EraserButton.h"
 #include "QtImages.h"
 #include "SaveDialog.h"
+#include "ScreenPlacement.h"
 #include "ShapePalette.h"
 #include "core/CubeCursor.h"
 #include "core/Lattice.h"
@@ -17,8 +18,9 @@
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPushButton>
-#include <QScreen>
+#include <QResizeEvent>
 #include <QTimer>
 
 namespace cubiscope {
@@ -93,18 +95,64 @@ void TCubiscope::FormCreate()
 {
     Tools = ToolState{};
     GridDrawn = false;
-
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
-    const MainLayout layout = mainLayout(screenSize.width(), screenSize.height());
-    setFixedSize(layout.window.width, layout.window.height);
-    if (screen)
-        move(screen->geometry().topLeft());
-    applyLayout(layout);
-
-    DrawBuffer = Raster(layout.image.width, layout.image.height);
+    if (compositorPlacesWindows()) {
+        // The compositor places windows where it likes; a maximised one fills what the desktop
+        // leaves free, title bar included. The layout follows the size it gives.
+        resize(availableArea().size());
+        setWindowState(Qt::WindowMaximized);
+    }
+    placeOnScreen();
     m_cubeCursor = toCursor(cubeCursorImage(), 0, 0);
     ButtonPanel->select(0);
+}
+
+// Makes the window's outer size, frame and title bar included, the available area of the screen,
+// at its top-left corner, and lays the controls out for that size. The frame is known only once
+// the window manager has reported it, so this runs again whenever the window moves or changes
+// size, until something is drawn: a new layout then makes a new blank picture, and nothing drawn
+// may be lost to it.
+void TCubiscope::placeOnScreen()
+{
+    const QMargins frame = frameOf(*this);
+    const bool compositorDecides = compositorPlacesWindows();
+    QRect outer = availableArea();
+    if (isVisible()) {
+        const QPoint outerTopLeft =
+            clientPositionOnScreen(*this) - QPoint(frame.left(), frame.top());
+        outer = compositorDecides ? QRect(outerTopLeft, size().grownBy(frame))
+                                  : toQRect(windowArea(toRect(outer), toPoint(outerTopLeft)));
+    }
+    const QSize client = outer.size().shrunkBy(frame).expandedTo({1, 1});
+    if (client != m_clientSize) {
+        m_clientSize = client;
+        const LayoutSize basis =
+            layoutSize(outer.width(), outer.height(), frame.left() + frame.right(),
+                       frame.top() + frame.bottom());
+        layOut(mainLayout(basis.width, basis.height));
+    }
+    // Before the compositor has given the maximised window its size, any size must do.
+    if (compositorDecides && !isVisible()) {
+        resize(client);
+        return;
+    }
+    setFixedSize(client);
+    if (size() != client)
+        resize(client);
+    // A window's position is that of its frame's top-left corner.
+    if (!compositorDecides && pos() != outer.topLeft())
+        move(outer.topLeft());
+}
+
+void TCubiscope::layOut(const MainLayout &layout)
+{
+    applyLayout(layout);
+    if (DrawBuffer.width() == layout.image.width && DrawBuffer.height() == layout.image.height)
+        return;
+    DrawBuffer = Raster(layout.image.width, layout.image.height);
+    if (GridDrawn) {
+        paintBlankPicture(DrawBuffer);
+        pictureChanged(DrawBuffer.bounds());
+    }
 }
 
 void TCubiscope::applyLayout(const MainLayout &layout)
@@ -121,30 +169,39 @@ void TCubiscope::applyLayout(const MainLayout &layout)
     Exit->setGeometry(toQRect(layout.exit));
 }
 
-void TCubiscope::showEvent(QShowEvent *event)
+void TCubiscope::moveEvent(QMoveEvent *event)
 {
-    QWidget::showEvent(event);
-    if (m_placedOnScreen)
+    QWidget::moveEvent(event);
+    if (isVisible() && !m_drawnOn)
+        placeOnScreen();
+}
+
+// A window manager may resize or maximise the window although it asks for a fixed size: it lays
+// out again for its place while nothing is drawn, and keeps its size after that.
+void TCubiscope::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!isVisible())
         return;
-    m_placedOnScreen = true;
-    // Where a window manager adds a frame, the window's outer size, frame included, is the
-    // screen's: the layout keeps its positions and the client area shrinks by the frame.
-    QTimer::singleShot(0, this, [this] {
-        const QScreen *screen = this->screen();
-        if (!screen)
-            return;
-        const QRect outer = frameGeometry();
-        const QSize extra = outer.size() - size();
-        if (extra.width() > 0 || extra.height() > 0) {
-            setFixedSize(screen->geometry().size() - extra);
-            move(screen->geometry().topLeft());
-        }
-    });
+    if (!m_drawnOn)
+        placeOnScreen();
+    else if (size() != m_clientSize && !compositorPlacesWindows())
+        resize(m_clientSize);
+}
+
+void TCubiscope::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !compositorPlacesWindows() &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 void TCubiscope::Timer1Timer()
 {
     if (!GridDrawn) {
+        if (!m_drawnOn)
+            placeOnScreen();
         paintBlankPicture(DrawBuffer);
         GridDrawn = true;
         Image1->setPicture(&DrawBuffer);
@@ -188,6 +245,7 @@ void TCubiscope::Image1MouseDown(QPoint position)
             m_beep();
         return;
     }
+    m_drawnOn = true;
     pictureChanged(result.changed);
 }
 

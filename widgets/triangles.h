@@ -24,9 +24,10 @@ class ShapePalette;
 struct MainLayout;
 
 // The main window: the drawing area over the shape palette, with the eraser, save, help and exit
-// buttons beside it. It covers the whole primary screen. Handlers are thin: they read the event,
-// change the picture or the tool state through the core, and leave the screen to the repaint
-// tick, which shows the picture at most 100 ms later.
+// buttons beside it. Frame and title bar included, it covers what the desktop leaves free on the
+// primary screen: the whole screen where no panel takes part of it. Handlers are thin: they read
+// the event, change the picture or the tool state through the core, and leave the screen to the
+// repaint tick, which shows the picture at most 100 ms later.
 class TCubiscope final : public QWidget {
     Q_OBJECT
 
@@ -56,11 +57,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void FormCreate();
     void createControls();
+    void placeOnScreen();
+    void layOut(const MainLayout &layout);
     void applyLayout(const MainLayout &layout);
     void pictureChanged(Rect area);
 
@@ -84,7 +89,10 @@ private:
     bool GridDrawn = false;
     Raster DrawBuffer;
     Rect m_unshown; // changed since the last repaint tick
-    bool m_placedOnScreen = false;
+    // The client size that the layout was made for. Until something is drawn the window follows
+    // what the window manager reports of its frame; from then on it keeps its size.
+    QSize m_clientSize;
+    bool m_drawnOn = false;
     QCursor m_cubeCursor;
     std::function<void()> m_beep;
 };

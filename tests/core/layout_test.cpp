@@ -32,3 +32,51 @@ TEST(MainLayout, FollowsTheScreenSize)
         EXPECT_EQ(layout.controlPanel, c.controlPanel);
     }
 }
+
+// Every control must lie inside the client area whatever frame the window manager draws.
+TEST(MainLayout, KeepsThePanelsInsideTheClientAreaOfAnyFrame)
+{
+    struct Case {
+        int frameWidth, frameHeight;
+        LayoutSize size;
+    };
+    // A 1024 × 742 work area, as a desktop with a bottom panel leaves.
+    const Case cases[] = {
+        {0, 0, {1024, 742}},   // no window manager: the outer size is the client size
+        {2, 21, {1024, 742}},  // a thin frame: the formulas as they stand
+        {6, 25, {1024, 742}},  // the design frame
+        {10, 29, {1020, 738}}, // thicker: the margins below and beside the panels are kept
+        {0, 37, {1024, 730}},  // a tall title bar
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameWidth << " x " << c.frameHeight);
+        const LayoutSize size = layoutSize(1024, 742, c.frameWidth, c.frameHeight);
+        EXPECT_EQ(size, c.size);
+        const MainLayout layout = mainLayout(size.width, size.height);
+        const Rect client{0, 0, 1024 - c.frameWidth, 742 - c.frameHeight};
+        for (const Rect &panel :
+             {layout.buttonPanel, layout.erasePanel, layout.controlPanel, layout.imageBorderBevel})
+            EXPECT_EQ(panel.intersected(client), panel);
+    }
+}
+
+TEST(MainLayout, TakesTheAreaFromWhereTheWindowManagerPutTheWindow)
+{
+    const Rect available{0, 27, 1024, 741}; // below a 27-pixel panel
+    struct Case {
+        Point outerTopLeft;
+        Rect area;
+    };
+    const Case cases[] = {
+        {{0, 27}, {0, 27, 1024, 741}},  // where it was asked to go
+        {{0, 32}, {0, 32, 1024, 736}},  // below a strip the window manager keeps
+        {{5, 32}, {5, 32, 1019, 736}},  // and a hidden border
+        {{64, 91}, {64, 91, 960, 677}}, // as far as it is still taken for a corner
+        {{65, 27}, {0, 27, 1024, 741}}, // placed elsewhere: the window is to be moved
+        {{0, 0}, {0, 27, 1024, 741}},   // over the panel
+        {{300, 200}, {0, 27, 1024, 741}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(windowArea(available, c.outerTopLeft), c.area)
+            << c.outerTopLeft.x << ", " << c.outerTopLeft.y;
+}
