@@ -4,16 +4,16 @@
 #include "ClassicLook.h"
 #include "PageControl.h"
 #include "QtImages.h"
+#include "ScreenPlacement.h"
 #include "core/TriBarPicture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -228,11 +228,33 @@ TAboutForm::TAboutForm(const std::vector<MaskedImage> &sprites)
     createAboutPage(sprites);
     HelpPageControl->setCurrentIndex(0);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - ClientSize.width()) / 2,
-             area.y() + (area.height() - ClientSize.height()) / 2);
+    centreOnScreen();
+}
+
+// Centres the whole window, frame and title bar included, on what the desktop leaves free. Until
+// the window manager has framed this window, the frame it gave the window that opens this one is
+// the best guess; once this one's own frame is known, the window is centred by it for good.
+void TAboutForm::centreOnScreen()
+{
+    if (m_centred || compositorPlacesWindows())
+        return;
+    QMargins frame = frameOf(*this);
+    if (frame.isNull()) {
+        if (const QWidget *opener = QApplication::activeWindow())
+            frame = frameOf(*opener);
+    } else {
+        m_centred = true;
     }
+    const QPoint at = centredOuterPosition(ClientSize, frame, availableArea());
+    if (pos() != at)
+        move(at);
+}
+
+void TAboutForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible())
+        centreOnScreen();
 }
 
 QWidget *TAboutForm::addPage(const QString &name, const QString &caption)

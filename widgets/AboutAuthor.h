@@ -23,7 +23,11 @@ class TAboutForm final : public QWidget {
 public:
     explicit TAboutForm(const std::vector<MaskedImage> &sprites);
 
+protected:
+    void moveEvent(QMoveEvent *event) override;
+
 private:
+    void centreOnScreen();
     QWidget *addPage(const QString &name, const QString &caption);
     void createAboutPage(const std::vector<MaskedImage> &sprites);
 
@@ -47,6 +51,8 @@ private:
     QPlainTextEdit *HelpText3 = nullptr;
     QPlainTextEdit *HelpText4 = nullptr;
     QLabel *Distribution = nullptr;
+
+    bool m_centred = false;
 };
 
 // The window opened last by Help & About (empty until the first); every click opens a further

@@ -61,7 +61,6 @@ void applyClassicLook(QApplication &app)
     QApplication::setPalette(classicPalette());
     QApplication::setFont(windowFont());
     app.setApplicationName(QStringLiteral("Cubiscope"));
-    app.setApplicationDisplayName(QStringLiteral("Cubiscope"));
 }
 
 void drawBevelRing(QPainter &painter, QRect box, const QColor &topLeft, const QColor &bottomRight)
