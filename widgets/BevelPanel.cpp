@@ -25,6 +25,8 @@ void BevelPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QPalette &pal = palette();
+    // The face is painted too: a panel hides whatever lies beneath it.
+    painter.fillRect(rect().adjusted(2, 2, -2, -2), pal.color(QPalette::Window));
     drawBevelRing(painter, rect(), pal.color(QPalette::Dark), pal.color(QPalette::Light));
     drawBevelRing(painter, rect().adjusted(1, 1, -1, -1), pal.color(QPalette::Light),
                   pal.color(QPalette::Dark));

@@ -6,8 +6,8 @@ class QPushButton;
 
 namespace cubiscope {
 
-// A panel with a lowered outer bevel and a raised inner one, each one pixel wide, in its
-// parent's colour.
+// A panel with a lowered outer bevel and a raised inner one, each one pixel wide, and a face in
+// its parent's colour that hides what lies beneath it.
 class BevelPanel : public QWidget {
     Q_OBJECT
 
