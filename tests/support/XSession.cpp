@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -81,7 +82,7 @@ std::uint32_t bigEndian32(const std::string &data, std::size_t offset)
 Raster parseXwd(const std::string &data)
 {
     if (data.size() < 100)
-        throw std::runtime_error("xwd gave no picture");
+        throw std::runtime_error("the screen dump holds no picture");
     const std::uint32_t headerSize = bigEndian32(data, 0);
     const int width = static_cast<int>(bigEndian32(data, 16));
     const int height = static_cast<int>(bigEndian32(data, 20));
@@ -90,7 +91,7 @@ Raster parseXwd(const std::string &data)
     const std::uint32_t bytesPerLine = bigEndian32(data, 48);
     const std::uint32_t colourEntries = bigEndian32(data, 76);
     if (bitsPerPixel != 32)
-        throw std::runtime_error("xwd: expected 32 bits per pixel");
+        throw std::runtime_error("the screen dump: expected 32 bits per pixel");
     const std::size_t start = headerSize + 12u * colourEntries;
     Raster picture(width, height);
     for (int y = 0; y < height; ++y) {
@@ -128,15 +129,26 @@ int runCommand(const std::vector<std::string> &arguments,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-XSession::XSession(int width, int height)
+XSession::XSession(int width, int height, WindowManager windowManager)
+    : m_width(width), m_height(height)
 {
+    // The session's own folder: the server's frame buffer, and the settings and runtime folder of
+    // the programs started here.
+    char folder[] = "/tmp/cubiscope-session-XXXXXX";
+    if (!mkdtemp(folder))
+        return;
+    m_home = folder;
+    m_frameBuffer = m_home + "/Xvfb_screen0";
+
     int fds[2];
     if (pipe(fds) != 0)
         return;
-    // Xvfb picks a free display itself and writes its number to the descriptor.
+    // Xvfb picks a free display itself and writes its number to the descriptor. It keeps the
+    // screen in a file too, which shows every window as it is on the screen, framed or not; with
+    // no pointer drawn over it.
     m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
-                      "tcp", "-noreset"},
+                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-fbdir",
+                      m_home, "-nocursor", "-nolisten", "tcp", "-noreset"},
                      currentEnvironment({}), -1, fds[1]);
     close(fds[1]);
     std::string number;
@@ -144,15 +156,40 @@ XSession::XSession(int width, int height)
     while (read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
-    if (number.empty()) {
-        if (m_server > 0) {
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
-        }
-        m_server = -1;
-        return;
+    if (!number.empty()) {
+        m_display = std::stoi(number);
+        if (startWindowManager(windowManager))
+            return;
     }
-    m_display = std::stoi(number);
+    if (m_server > 0) {
+        kill(m_server, SIGTERM);
+        waitpid(m_server, nullptr, 0);
+    }
+    m_server = -1;
+}
+
+bool XSession::startWindowManager(WindowManager windowManager)
+{
+    if (windowManager == WindowManager::None)
+        return true;
+    const std::string program = windowManager == WindowManager::Openbox ? "openbox" : "icewm";
+    m_windowManager =
+        spawn({program}, currentEnvironment({"DISPLAY=" + display(), "HOME=" + m_home}));
+    // The window manager has taken over once it names itself on the root window and says what
+    // it leaves free; the task bar takes its part a little later.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const bool managed =
+            command({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+            std::string::npos;
+        const Rect area = workArea();
+        const bool panelPlaced = windowManager != WindowManager::IceWm || area.height < m_height;
+        if (managed && panelPlaced &&
+            command({"xprop", "-root", "_NET_WORKAREA"}).find('=') != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
 }
 
 XSession::~XSession()
@@ -160,6 +197,10 @@ XSession::~XSession()
     if (m_program > 0) {
         kill(m_program, SIGTERM);
         waitpid(m_program, nullptr, 0);
+    }
+    if (m_windowManager > 0) {
+        kill(m_windowManager, SIGTERM);
+        waitpid(m_windowManager, nullptr, 0);
     }
     if (m_server > 0) {
         kill(m_server, SIGTERM);
@@ -169,20 +210,20 @@ XSession::~XSession()
         std::filesystem::remove_all(m_home);
 }
 
+std::string XSession::command(const std::vector<std::string> &arguments)
+{
+    std::string output;
+    runCommand(arguments, {"DISPLAY=" + display()}, &output);
+    return output;
+}
+
 void XSession::launch(const std::string &program, const std::vector<std::string> &environment)
 {
     std::vector<std::string> env = environment;
     env.push_back("DISPLAY=" + display());
     env.push_back("QT_QPA_PLATFORM=xcb");
-    if (m_home.empty()) {
-        char folder[] = "/tmp/cubiscope-session-XXXXXX";
-        if (mkdtemp(folder))
-            m_home = folder;
-    }
-    if (!m_home.empty()) {
-        env.push_back("XDG_CONFIG_HOME=" + m_home);
-        env.push_back("XDG_RUNTIME_DIR=" + m_home);
-    }
+    env.push_back("XDG_CONFIG_HOME=" + m_home);
+    env.push_back("XDG_RUNTIME_DIR=" + m_home);
     if (!getenv("ASAN_OPTIONS"))
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
     m_program = spawn({program}, currentEnvironment(env));
@@ -249,11 +290,47 @@ bool XSession::waitForWindows(const std::string &captionPattern, std::size_t cou
     }
 }
 
+std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPattern)
+{
+    std::string ids = command({"xdotool", "search", "--onlyvisible", "--name", captionPattern});
+    if (ids.empty())
+        return std::nullopt;
+    ids.pop_back();
+    const std::string id = ids.substr(ids.find_last_of('\n') + 1);
+    // "  Absolute upper-left X:  5", "  Width: 1014", ...
+    const std::string info = command({"xwininfo", "-id", id});
+    const auto field = [&](const std::string &name) {
+        const std::size_t at = info.find(name + ":");
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size() + 1);
+    };
+    WindowPlace place;
+    place.client = {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                    field("Height")};
+    if (place.client.width <= 0)
+        return std::nullopt;
+    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1": left, right, top, bottom.
+    const std::string extents = command({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
+    if (std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d",
+                    &place.frameLeft, &place.frameRight, &place.frameTop, &place.frameBottom) != 4)
+        place.frameLeft = place.frameRight = place.frameTop = place.frameBottom = 0;
+    return place;
+}
+
+Rect XSession::workArea()
+{
+    // "_NET_WORKAREA(CARDINAL) = 0, 0, 1024, 742, ...": one rectangle per desktop.
+    Rect area{0, 0, m_width, m_height};
+    const std::string text = command({"xprop", "-root", "_NET_WORKAREA"});
+    Rect read;
+    if (std::sscanf(text.c_str(), "_NET_WORKAREA(CARDINAL) = %d, %d, %d, %d", &read.x, &read.y,
+                    &read.width, &read.height) == 4)
+        area = read;
+    return area;
+}
+
 Raster XSession::screenshot()
 {
-    std::string dump;
-    if (runCommand({"xwd", "-root", "-silent"}, {"DISPLAY=" + display()}, &dump) != 0)
-        throw std::runtime_error("xwd failed");
+    const std::string dump = fileContents(m_frameBuffer);
     return parseXwd(dump);
 }
 

@@ -1,22 +1,47 @@
 #pragma once
 
-// A real X server for end-to-end tests: Xvfb on a free display, the program started on it, the
-// pointer driven with xdotool and the screen read back with xwd, pixel for pixel.
+// A real X server for end-to-end tests: Xvfb on a free display, with or without a window manager,
+// the program started on it, the pointer driven with xdotool and the screen read back from the
+// server's frame buffer, pixel for pixel.
 
 #include "core/Raster.h"
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace cubiscope::test {
 
+enum class WindowManager {
+    None,
+    Openbox, // frames with a title bar, no panel
+    IceWm,   // frames with a title bar, and a task bar along the bottom of the screen
+};
+
+// Where a top-level window stands: its client area on the screen and the frame that the window
+// manager draws round it.
+struct WindowPlace {
+    Rect client;
+    int frameLeft = 0;
+    int frameRight = 0;
+    int frameTop = 0;
+    int frameBottom = 0;
+
+    Rect outer() const
+    {
+        return {client.x - frameLeft, client.y - frameTop, client.width + frameLeft + frameRight,
+                client.height + frameTop + frameBottom};
+    }
+};
+
 class XSession {
 public:
-    // Starts Xvfb with one screen of the given size, 24 bits deep, and no window manager.
-    XSession(int width, int height);
+    // Starts Xvfb with one screen of the given size, 24 bits deep, and the window manager, once it
+    // has taken over the screen.
+    XSession(int width, int height, WindowManager windowManager = WindowManager::None);
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -42,6 +67,12 @@ public:
     bool waitForWindows(const std::string &captionPattern, std::size_t count,
                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+    // The newest visible window whose caption matches `captionPattern`, where it stands now.
+    std::optional<WindowPlace> windowPlace(const std::string &captionPattern);
+    // What the desktop leaves free for windows (_NET_WORKAREA); the whole screen without a
+    // window manager.
+    Rect workArea();
+
     // The whole screen as a picture.
     Raster screenshot();
     // Polls the screen until `ready` holds or the time is up; the last screenshot taken.
@@ -49,7 +80,14 @@ public:
                          std::chrono::milliseconds timeout);
 
 private:
+    bool startWindowManager(WindowManager windowManager);
+    std::string command(const std::vector<std::string> &arguments);
+
     int m_display = -1;
+    int m_width = 0;
+    int m_height = 0;
+    std::string m_frameBuffer; // the file in which the server keeps the screen
+    pid_t m_windowManager = -1;
     // The program's own settings and runtime folder, fresh for each session, so that what Qt's
     // file dialog remembers in one test never reaches another, nor the user's own settings.
     std::string m_home;
