@@ -40,7 +40,9 @@ public:
     Outcome write(std::span<const std::uint8_t> bytes);
 
     // Puts the new file on disk and in the target's place. CannotCreate when it cannot take the
-    // place, WriteFailed when the disk did not take it; in either case nothing has changed.
+    // place, WriteFailed when the disk did not take it; either way the target is as it was,
+    // except when only the folder's sync fails at the very end (WriteFailed): the new file is in
+    // place then, but may not survive a power loss.
     Outcome commit();
 
 private:
