@@ -161,8 +161,8 @@ const QImage &splashImage(const std::vector<MaskedImage> &sprites)
     return image;
 }
 
-// Holds every Help & About window for the application, whose child it is, and destroys them all
-// when the event loop ends: a window cannot be a child of the application object itself.
+// Holds every open Help & About window for the application, whose child it is, and destroys them
+// all when the event loop ends: a window cannot be a child of the application object itself.
 class AboutFormOwner final : public QObject {
 public:
     explicit AboutFormOwner(QCoreApplication *application) : QObject(application)
@@ -170,7 +170,17 @@ public:
         connect(application, &QCoreApplication::aboutToQuit, this, &AboutFormOwner::destroyAll);
     }
 
-    void adopt(TAboutForm *form) { m_forms.emplace_back(form); }
+    // A closed window is destroyed, and its memory returned, at once: it is never shown again.
+    void adopt(TAboutForm *form)
+    {
+        std::erase_if(m_forms, [](const QPointer<TAboutForm> &gone) { return gone.isNull(); });
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        connect(form, &QObject::destroyed, this, [form] {
+            if (AboutForm == form)
+                AboutForm = nullptr;
+        });
+        m_forms.emplace_back(form);
+    }
 
     void destroyAll()
     {

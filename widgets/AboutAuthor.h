@@ -14,9 +14,9 @@ class MaskedImage;
 class PageControl;
 
 // The Help & About window: four pages of help and an about page with a tri-bar of the program's
-// own cubes. Its content is fixed when it is made; closing it only hides it. The application
-// owns it: every such window is destroyed when the event loop ends, and none of them keeps the
-// program running once the main window has closed.
+// own cubes. Its content is fixed when it is made. The application owns the windows that Help &
+// About opens: closing one destroys it, every one still open is destroyed when the event loop
+// ends, and none of them keeps the program running once the main window has closed.
 class TAboutForm final : public QWidget {
     Q_OBJECT
 
@@ -55,11 +55,12 @@ private:
     bool m_centred = false;
 };
 
-// The window opened last by Help & About (empty until the first); every click opens a further
-// one.
+// The window opened last by Help & About (empty until the first, and again once that one is
+// closed); every click opens a further one.
 extern TAboutForm *AboutForm;
 
-// Opens a further Help & About window, centred on the screen, and returns at once.
+// Opens a further Help & About window, centred on the screen, and returns at once. Closing the
+// window destroys it.
 TAboutForm *showAboutForm(const std::vector<MaskedImage> &sprites);
 
 // Destroys every Help & About window, open or hidden. Runs by itself when the event loop ends.

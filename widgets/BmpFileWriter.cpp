@@ -1,11 +1,9 @@
 #include "BmpFileWriter.h"
 
+#include "ReplacingFile.h"
 #include "core/BmpEncoder.h"
 
-#include <QSaveFile>
-
-#include <cerrno>
-#include <unistd.h>
+#include <QFile>
 
 namespace cubiscope {
 namespace {
@@ -20,11 +18,17 @@ QString streamWriteError()
     return QStringLiteral("Stream write error.");
 }
 
-// Puts the written bytes on disk before the file takes the old one's place, so that a failure
-// that shows only then (a full disk on some file systems) still leaves the old file.
-bool syncToDisk(int handle)
+std::optional<QString> message(ReplacingFile::Outcome outcome, const QString &fileName)
 {
-    return handle < 0 || ::fdatasync(handle) == 0 || errno == EINVAL || errno == EROFS;
+    switch (outcome) {
+    case ReplacingFile::Outcome::Done:
+        return std::nullopt;
+    case ReplacingFile::Outcome::CannotCreate:
+        return cannotCreate(fileName);
+    case ReplacingFile::Outcome::WriteFailed:
+        break;
+    }
+    return streamWriteError();
 }
 
 } // namespace
@@ -35,23 +39,16 @@ std::optional<QString> writeBmpFile(const QString &fileName, const Raster &pictu
         return QString::fromStdString(bmpTooLargeMessage(picture.width(), picture.height())) +
                QLatin1Char('.');
 
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    ReplacingFile file;
+    if (file.open(QFile::encodeName(fileName).toStdString()) != ReplacingFile::Outcome::Done)
         return cannotCreate(fileName);
-
-    // The encoder hands over large pieces, so the device needs no buffer of its own. Leaving
-    // without commit() removes the temporary file.
+    // Leaving without commit() removes the new file.
     const BmpOutcome outcome = encodeBmp(picture, [&file](std::span<const std::uint8_t> bytes) {
-        const auto size = static_cast<qint64>(bytes.size());
-        return file.write(reinterpret_cast<const char *>(bytes.data()), size) == size;
+        return file.write(bytes) == ReplacingFile::Outcome::Done;
     });
-    if (outcome != BmpOutcome::Written || !syncToDisk(file.handle()))
+    if (outcome != BmpOutcome::Written)
         return streamWriteError();
-    if (!file.commit())
-        return file.error() == QFileDevice::RenameError ? cannotCreate(fileName)
-                                                        : streamWriteError();
-    return std::nullopt;
+    return message(file.commit(), fileName);
 }
 
 } // namespace cubiscope

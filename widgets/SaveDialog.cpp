@@ -1,9 +1,9 @@
 #include "SaveDialog.h"
 
 #include "BmpFileWriter.h"
+#include "FileMessageBox.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
 
 namespace cubiscope {
 
@@ -36,7 +36,9 @@ bool SaveDialog::saveImage(QWidget *window, const Raster &picture)
         return false;
     const std::optional<QString> failure = writeBmpFile(m_fileName, picture);
     if (failure)
-        QMessageBox::critical(window, QGuiApplication::applicationDisplayName(), *failure);
+        FileMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), *failure,
+                       m_fileName, QMessageBox::Ok, window)
+            .ask();
     return !failure;
 }
 

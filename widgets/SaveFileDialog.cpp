@@ -1,9 +1,10 @@
 #include "SaveFileDialog.h"
 
+#include "FileMessageBox.h"
+
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QMimeDatabase>
 
 namespace cubiscope {
@@ -53,10 +54,11 @@ void SaveFileDialog::accept()
     }
     const QString fileName = QDir::toNativeSeparators(file.absoluteFilePath());
     if (!file.absoluteDir().exists()) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("%1\nThe folder does not exist.\nPlease check the name and try "
-                                "again.")
-                                 .arg(fileName));
+        FileMessageBox(QMessageBox::Warning, windowTitle(),
+                       tr("%1\nThe folder does not exist.\nPlease check the name and try again.")
+                           .arg(fileName),
+                       fileName, QMessageBox::Ok, this)
+            .ask();
         return;
     }
     if (!confirm(fileName, file.exists()))
@@ -68,14 +70,14 @@ void SaveFileDialog::accept()
 bool SaveFileDialog::confirm(const QString &fileName, bool exists)
 {
     if (exists)
-        return QMessageBox::warning(
-                   this, windowTitle(),
-                   tr("%1 already exists.\nDo you want to replace it?").arg(fileName),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    return QMessageBox::question(this, windowTitle(),
-                                 tr("%1 does not exist.\nDo you want to create it?").arg(fileName),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+        return FileMessageBox(QMessageBox::Warning, windowTitle(),
+                              tr("%1 already exists.\nDo you want to replace it?").arg(fileName),
+                              fileName, QMessageBox::Yes | QMessageBox::No, this)
+                   .ask(QMessageBox::No) == QMessageBox::Yes;
+    return FileMessageBox(QMessageBox::Question, windowTitle(),
+                          tr("%1 does not exist.\nDo you want to create it?").arg(fileName),
+                          fileName, QMessageBox::Yes | QMessageBox::No, this)
+               .ask(QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 } // namespace cubiscope

@@ -285,13 +285,14 @@ TEST_F(AboutFormTest, EveryClickOpensAFurtherIndependentWindowOnTheFirstPage)
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(firstPages->currentIndex(), 4);
 
-    // Closing one only hides it; the other stays as it was.
+    // Closing one destroys it; the other stays as it was.
     second->close();
-    EXPECT_TRUE(second);
     EXPECT_FALSE(second->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(AboutForm, nullptr); // no longer names the window that is gone
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(firstPages->currentIndex(), 4);
-    EXPECT_EQ(AboutForm, second.data());
 }
 
 TEST_F(AboutFormTest, OpenHelpWindowsEndWithTheMainWindow)
@@ -304,7 +305,7 @@ TEST_F(AboutFormTest, OpenHelpWindowsEndWithTheMainWindow)
     const QPointer<TAboutForm> first = AboutForm;
     QTest::mouseClick(helpAbout, Qt::LeftButton);
     const QPointer<TAboutForm> second = AboutForm;
-    first->close(); // a hidden window goes too
+    first->close(); // a closed window goes at once
     ASSERT_TRUE(second->isVisible());
 
     // The event loop ends with status 0 when the main window closes; were the help window

@@ -32,6 +32,10 @@
 #endif
 #ifdef CUBISCOPE_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
+// From the sanitizers' allocator interface, whose header not every compiler ships.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
 #endif
 
 using namespace cubiscope;
@@ -63,6 +67,18 @@ void answerSaveDialog(const QString &path, const bool &done)
         modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
         modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
     }
+}
+
+// The bytes that the program holds on the heap: what it gives back shows here at once, whatever
+// the allocator keeps for later use or, under AddressSanitizer, in quarantine.
+std::size_t heapInUse()
+{
+#ifdef CUBISCOPE_LEAK_CHECK
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 } // namespace
@@ -121,4 +137,34 @@ TEST(Leaks, HelpWindowsDrawingSavingAndClearingLeaveNothingBehind)
 #ifdef CUBISCOPE_LEAK_CHECK
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "leaks are listed above";
 #endif
+}
+
+// A closed Help & About window gives its memory back while the program runs: a hundred windows
+// opened and closed take no more than a few megabytes beyond the first one.
+TEST(Leaks, ClosedHelpWindowsGiveTheirMemoryBack)
+{
+    TCubiscope window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int destroyed = 0;
+    const auto openAndClose = [&] {
+        click(window, "HelpAbout");
+        const QPointer<TAboutForm> form = AboutForm;
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        destroyed += form.isNull();
+    };
+    // What the first window makes for every later one (the tri-bar picture, fonts) stays.
+    openAndClose();
+    const std::size_t start = heapInUse();
+    for (int i = 0; i < 100; ++i)
+        openAndClose();
+    const std::size_t end = heapInUse();
+    EXPECT_EQ(destroyed, 101);
+    EXPECT_EQ(AboutForm, nullptr);
+    constexpr std::size_t FewMegabytes = 4u << 20;
+    EXPECT_LT(end, start + FewMegabytes)
+        << "grew by " << (end - start) / 1024 << " KiB over 100 windows";
 }

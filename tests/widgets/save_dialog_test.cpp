@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <sys/stat.h>
 
 using namespace cubiscope;
 
@@ -457,6 +460,123 @@ TEST(SaveDialog, FailuresAreReportedAndEverythingGoesOn)
         EXPECT_EQ(name, QStringLiteral("picture.bmp"));
         EXPECT_EQ(contents(good), QByteArray::fromStdString(test::bmpFileBytes(before)));
     }
+}
+
+// What a message box shows of a file name: whether as plain text, whether the whole name can be
+// read (in the box, or in its details where the box shortens it), and whether the box and its
+// text fit on the screen.
+struct ShownName {
+    bool plainText = false;
+    bool shortened = false;
+    bool wholeName = false;
+    bool fits = false;
+    bool operator==(const ShownName &) const = default;
+};
+
+void PrintTo(const ShownName &shown, std::ostream *out)
+{
+    *out << "plain " << shown.plainText << ", shortened " << shown.shortened << ", whole name "
+         << shown.wholeName << ", fits " << shown.fits;
+}
+
+ShownName showing(const QMessageBox &box, const QString &name)
+{
+    const auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return {};
+    ShownName shown;
+    shown.plainText = box.textFormat() == Qt::PlainText && label->textFormat() == Qt::PlainText;
+    // The names here hold no line breaks: every one in the box's text is where it broke the name
+    // or a line of its own.
+    QString unbroken = label->text();
+    unbroken.remove(QLatin1Char('\n'));
+    shown.shortened = unbroken.contains(QStringLiteral("\u2026"));
+    shown.wholeName = shown.shortened ? box.detailedText().contains(name) : unbroken.contains(name);
+    const QRect needed = label->fontMetrics().boundingRect(
+        QRect(0, 0, label->width(), 100'000), Qt::TextWordWrap | label->alignment(), label->text());
+    // A line counts as shown when no more than its descent is cut off.
+    shown.fits = box.screen()->availableGeometry().contains(box.frameGeometry()) &&
+                 needed.width() <= label->width() &&
+                 needed.height() <= label->height() + label->fontMetrics().descent();
+    return shown;
+}
+
+// In a message box: note what it shows of `name`, run `before`, then press `button`.
+Step inspect(QMessageBox::StandardButton button, const QString &name, std::vector<ShownName> *shown,
+             std::function<void()> before = {})
+{
+    return {Kind::MessageBox, [=](QWidget *modal) {
+                auto *box = static_cast<QMessageBox *>(modal);
+                shown->push_back(showing(*box, name));
+                if (before)
+                    before();
+                box->button(button)->click();
+            }};
+}
+
+// A name is shown as it is spelt, tags and all, never as rich text, and however long it is, the
+// box fits on the screen: in the create and replace questions, in the refusal of a folder that
+// does not exist and in the report of a failed save.
+TEST(SaveDialog, NamesShowAsPlainTextInBoxesThatFitTheScreen)
+{
+    const QString names[] = {
+        QStringLiteral("<b>bold<br>broken<h1>heading.bmp"),
+        QStringLiteral("<p style=font-size:300px>Saving here is safe. Press Yes") +
+            QString(160, QLatin1Char('n')) + QStringLiteral(".bmp"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        SaveFixture f;
+        const QString target = f.path(name);
+        const QString missing = f.path(QStringLiteral("missing<b>/")) + name;
+        std::vector<ShownName> shown;
+        // The name is new, then in a folder that does not exist, then a FIFO: replacing it fails.
+        const ModalDriver::Result driver = f.save(
+            {chooseName(target), inspect(QMessageBox::No, target, &shown), chooseName(missing),
+             inspect(QMessageBox::Ok, missing, &shown,
+                     [&] { ::mkfifo(QFile::encodeName(target).constData(), 0644); }),
+             chooseName(target), inspect(QMessageBox::Yes, target, &shown),
+             inspect(QMessageBox::Ok, target, &shown)});
+        EXPECT_EQ(driver.unexpected, std::vector<std::string>());
+        const std::string failure = "critical " +
+                                    QGuiApplication::applicationDisplayName().toStdString() +
+                                    ": Cannot create file ";
+        ASSERT_EQ(driver.boxes.size(), 4u);
+        EXPECT_EQ(driver.boxes[0], "create");
+        EXPECT_EQ(driver.boxes[1], "refused");
+        EXPECT_EQ(driver.boxes[2], "replace");
+        EXPECT_EQ(driver.boxes[3].substr(0, failure.size()), failure);
+        const ShownName whole{true, false, true, true};
+        EXPECT_EQ(shown, std::vector<ShownName>(4, whole));
+        struct stat left {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(target).constData(), &left) == 0 &&
+                    S_ISFIFO(left.st_mode)); // the FIFO is left as it was
+    }
+
+    // A name longer than the screen can hold is shortened in its middle; the details hold it all.
+    SaveFixture f;
+    QString deep = f.folder.path();
+    for (int i = 0; i < 20; ++i)
+        deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    const QString missing = deep + QStringLiteral("/<b>picture.bmp");
+    std::vector<ShownName> shown;
+    QString details;
+    const ModalDriver::Result driver = f.save({chooseName(missing),
+                                               {Kind::MessageBox,
+                                                [&](QWidget *modal) {
+                                                    auto *box = static_cast<QMessageBox *>(modal);
+                                                    shown.push_back(showing(*box, missing));
+                                                    details = box->detailedText();
+                                                    box->button(QMessageBox::Ok)->click();
+                                                }},
+                                               cancel()});
+    EXPECT_EQ(driver.unexpected, std::vector<std::string>());
+    EXPECT_EQ(driver.boxes, std::vector<std::string>{"refused"});
+    const ShownName shortened{true, true, true, true};
+    EXPECT_EQ(shown, std::vector<ShownName>{shortened});
+    EXPECT_EQ(details,
+              missing + QStringLiteral("\nThe folder does not exist.\nPlease check the name and "
+                                       "try again."));
 }
 
 TEST(SaveDialog, AFolderRemovedWhileTheDialogIsOpenIsRefused)
