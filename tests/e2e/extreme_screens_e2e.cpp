@@ -82,6 +82,38 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
     ASSERT_EQ(test::pictureDifference(screenShows(expected), visible(expected)), "")
         << "blank picture";
 
+    // The side panels hide what lies beneath them, the palette too on screens narrower than it:
+    // inside their bevels only their buttons show on the silver face.
+    const MainLayout &layout = places.layout;
+    const Rect screenArea{0, 0, screen.width, screen.height};
+    const struct {
+        Rect panel;
+        std::vector<Rect> buttons;
+    } sidePanels[] = {
+        {layout.erasePanel, {layout.clearImage, layout.eraseCube}},
+        {layout.controlPanel, {layout.saveImage, layout.helpAbout, layout.exit}},
+    };
+    const auto notSilver = [&](const Raster &shot) {
+        int count = 0;
+        for (const auto &[panel, buttons] : sidePanels) {
+            const Rect face =
+                Rect{panel.x + 2, panel.y + 2, panel.width - 4, panel.height - 4}.intersected(
+                    screenArea);
+            for (int y = face.y; y < face.bottom(); ++y)
+                for (int x = face.x; x < face.right(); ++x) {
+                    const bool onButton = std::any_of(buttons.begin(), buttons.end(), [&](Rect b) {
+                        return test::contains(b.translated(panel.topLeft()), {x, y});
+                    });
+                    count += !onButton && shot.pixel(x, y) != colours::Silver;
+                }
+        }
+        return count;
+    };
+    EXPECT_EQ(notSilver(session.waitForScreen(
+                  [&](const Raster &shot) { return notSilver(shot) == 0; }, 20s)),
+              0)
+        << "pixels of the side panels' faces that are not silver";
+
     // Cubes at the top left, beside each other, and on the lattice cell nearest the bottom right
     // corner, clipped there; then the eraser on the first one. Only presses that reach the
     // drawing area are made: on the smallest screens the palette covers all of it.
