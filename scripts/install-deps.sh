@@ -6,12 +6,15 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev git clang-format
+  # the toolkit's Wayland platform, so that Wayland desktops run the program natively
+  qt6-wayland
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libgif-dev
   # end-to-end tests under a real X server, and the fonts the windows are laid out for
   xvfb xauth xdotool x11-apps x11-utils imagemagick fonts-dejavu-core fonts-liberation2
-  # end-to-end tests under real window managers, one with a task bar
-  openbox icewm
+  # end-to-end tests under real window managers, one with a task bar, and on a Wayland
+  # compositor
+  openbox icewm weston
   # the start-up benchmark's probe, which reads the screen
   libx11-dev
   # checks of the installed desktop entry and metainfo

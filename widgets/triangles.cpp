@@ -130,16 +130,18 @@ void TCubiscope::placeOnScreen()
                        frame.top() + frame.bottom());
         layOut(mainLayout(basis.width, basis.height));
     }
-    // Before the compositor has given the maximised window its size, any size must do.
-    if (compositorDecides && !isVisible()) {
-        resize(client);
+    if (compositorDecides) {
+        // A first guess until the compositor gives the maximised window its size, which the
+        // window must then take as it is: a window of another size is a protocol error there.
+        if (!isVisible())
+            resize(client);
         return;
     }
     setFixedSize(client);
     if (size() != client)
         resize(client);
     // A window's position is that of its frame's top-left corner.
-    if (!compositorDecides && pos() != outer.topLeft())
+    if (pos() != outer.topLeft())
         move(outer.topLeft());
 }
 
@@ -189,12 +191,20 @@ void TCubiscope::resizeEvent(QResizeEvent *event)
         resize(m_clientSize);
 }
 
+// The window keeps the state it is placed by: maximised where the compositor places windows, and
+// neither maximised nor full screen elsewhere, where it has a size of its own.
 void TCubiscope::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !compositorPlacesWindows() &&
-        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates state = windowState();
+    if (compositorPlacesWindows()) {
+        if (!(state & Qt::WindowMaximized))
+            setWindowState(state | Qt::WindowMaximized);
+    } else if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    }
 }
 
 void TCubiscope::Timer1Timer()

@@ -108,6 +108,20 @@ Raster parseXwd(const std::string &data)
 
 } // namespace
 
+pid_t startProcess(const std::vector<std::string> &arguments,
+                   const std::vector<std::string> &environment)
+{
+    return spawn(arguments, currentEnvironment(environment));
+}
+
+void stopProcess(pid_t pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 int runCommand(const std::vector<std::string> &arguments,
                const std::vector<std::string> &environment, std::string *output)
 {
@@ -161,10 +175,7 @@ XSession::XSession(int width, int height, WindowManager windowManager)
         if (startWindowManager(windowManager))
             return;
     }
-    if (m_server > 0) {
-        kill(m_server, SIGTERM);
-        waitpid(m_server, nullptr, 0);
-    }
+    stopProcess(m_server);
     m_server = -1;
 }
 
@@ -194,18 +205,9 @@ bool XSession::startWindowManager(WindowManager windowManager)
 
 XSession::~XSession()
 {
-    if (m_program > 0) {
-        kill(m_program, SIGTERM);
-        waitpid(m_program, nullptr, 0);
-    }
-    if (m_windowManager > 0) {
-        kill(m_windowManager, SIGTERM);
-        waitpid(m_windowManager, nullptr, 0);
-    }
-    if (m_server > 0) {
-        kill(m_server, SIGTERM);
-        waitpid(m_server, nullptr, 0);
-    }
+    stopProcess(m_program);
+    stopProcess(m_windowManager);
+    stopProcess(m_server);
     if (!m_home.empty())
         std::filesystem::remove_all(m_home);
 }

@@ -101,6 +101,12 @@ std::string fileContents(const std::string &path);
 // A part of a picture.
 Raster crop(const Raster &picture, Rect area);
 
+// Starts a command with extra environment entries, its output thrown away; its process id.
+pid_t startProcess(const std::vector<std::string> &arguments,
+                   const std::vector<std::string> &environment = {});
+// Ends a process started so, and waits for it.
+void stopProcess(pid_t pid);
+
 // Runs a command, waiting for it; its exit status (-1 when it could not run).
 int runCommand(const std::vector<std::string> &arguments,
                const std::vector<std::string> &environment = {}, std::string *output = nullptr);
