@@ -144,23 +144,20 @@ void TCubiscope::showEvent(QShowEvent *event)
 
 void TCubiscope::Timer1Timer()
 {
-    if (!GridDrawn) {
-        paintBlankPicture(DrawBuffer);
-        GridDrawn = true;
-        Image1->setPicture(&DrawBuffer);
-        m_unshown = DrawBuffer.bounds();
-    }
-    // Nothing to show when the picture has not changed since the last tick; an exposed window
-    // repaints the picture by itself.
-    if (!m_unshown.isEmpty()) {
-        Image1->update(toQRect(m_unshown));
-        m_unshown = {};
-    }
+    if (GridDrawn)
+        return;
+    paintBlankPicture(DrawBuffer);
+    GridDrawn = true;
+    // From now on the drawing area shows the picture, whenever it repaints.
+    Image1->setPicture(&DrawBuffer);
 }
 
 void TCubiscope::pictureChanged(Rect area)
 {
-    m_unshown = m_unshown.united(area);
+    // The toolkit merges the requests of one turn of the event loop into one repaint, which
+    // follows as soon as the handler returns. Before the first tick the area shows no picture,
+    // so a change then stays unseen and the tick paints over it.
+    Image1->update(toQRect(area));
 }
 
 void TCubiscope::ClearImageClick()
@@ -203,6 +200,7 @@ void TCubiscope::HelpAboutClick()
 
 void TCubiscope::ExitClick()
 {
+    // Neither a tick nor a repaint of the area may touch the picture once it is released.
     Timer1->stop();
     Image1->setPicture(nullptr);
     DrawBuffer = Raster();

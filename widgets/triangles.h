@@ -25,8 +25,9 @@ struct MainLayout;
 
 // The main window: the drawing area over the shape palette, with the eraser, save, help and exit
 // buttons beside it. It covers the whole primary screen. Handlers are thin: they read the event,
-// change the picture or the tool state through the core, and leave the screen to the repaint
-// tick, which shows the picture at most 100 ms later.
+// change the picture or the tool state through the core, and ask for a repaint of what changed,
+// which the screen shows within the next frame. The first repaint tick, shortly after start-up,
+// paints the blank picture and first shows it.
 class TCubiscope final : public QWidget {
     Q_OBJECT
 
@@ -83,7 +84,6 @@ private:
     ToolState Tools;
     bool GridDrawn = false;
     Raster DrawBuffer;
-    Rect m_unshown; // changed since the last repaint tick
     bool m_placedOnScreen = false;
     QCursor m_cubeCursor;
     std::function<void()> m_beep;
