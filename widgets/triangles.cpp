@@ -24,7 +24,8 @@
 namespace cubiscope {
 namespace {
 
-constexpr int RepaintPeriodMs = 100;
+// The window is shown right after its creation; the first tick comes about this long later.
+constexpr int FirstTickMs = 100;
 
 } // namespace
 
@@ -82,9 +83,12 @@ void TCubiscope::createControls()
     Exit = ControlPanel->addPushButton(QStringLiteral("Exit"), QStringLiteral("Exit"));
     connect(Exit, &QPushButton::clicked, this, &TCubiscope::ExitClick);
 
+    // Every later change asks for its own repaint, so the timer fires once and then leaves the
+    // program asleep while nothing happens.
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(RepaintPeriodMs);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(FirstTickMs);
     connect(Timer1, &QTimer::timeout, this, &TCubiscope::Timer1Timer);
     Timer1->start();
 }
@@ -200,7 +204,8 @@ void TCubiscope::HelpAboutClick()
 
 void TCubiscope::ExitClick()
 {
-    // Neither a tick nor a repaint of the area may touch the picture once it is released.
+    // Neither a first tick still to come nor a repaint of the area may touch the picture once it
+    // is released.
     Timer1->stop();
     Image1->setPicture(nullptr);
     DrawBuffer = Raster();

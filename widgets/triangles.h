@@ -26,7 +26,7 @@ struct MainLayout;
 // The main window: the drawing area over the shape palette, with the eraser, save, help and exit
 // buttons beside it. It covers the whole primary screen. Handlers are thin: they read the event,
 // change the picture or the tool state through the core, and ask for a repaint of what changed,
-// which the screen shows within the next frame. The first repaint tick, shortly after start-up,
+// which the screen shows within the next frame. The one repaint tick, shortly after start-up,
 // paints the blank picture and first shows it.
 class TCubiscope final : public QWidget {
     Q_OBJECT
@@ -69,7 +69,7 @@ private:
     std::vector<MaskedImage> ImageList1;
     SaveDialog *SaveDialog1 = nullptr;
     ShapePalette *ButtonPanel = nullptr; // SpeedButton1 .. SpeedButton64
-    QTimer *Timer1 = nullptr;
+    QTimer *Timer1 = nullptr;            // the first repaint tick
     DrawingArea *Image1 = nullptr;
     QFrame *ImageBorderBevel = nullptr;
     BevelPanel *ErasePanel = nullptr;
