@@ -10,8 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libgif-dev
   # end-to-end tests under a real X server, and the fonts the windows are laid out for
   xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core fonts-liberation2
-  # the start-up benchmark's probe, which reads the screen
-  libx11-dev
+  # the benchmarks' probes, which read the screen and press through XTest
+  libx11-dev libxtst-dev
   # checks of the installed desktop entry and metainfo
   desktop-file-utils appstream
 )
