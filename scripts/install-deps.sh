@@ -15,8 +15,8 @@ packages=(
   # end-to-end tests under real window managers, one with a task bar, and on a Wayland
   # compositor
   openbox icewm weston
-  # the start-up benchmark's probe, which reads the screen
-  libx11-dev
+  # the benchmarks' probes, which read the screen and press through XTest
+  libx11-dev libxtst-dev
   # checks of the installed desktop entry and metainfo
   desktop-file-utils appstream
 )

@@ -26,7 +26,8 @@
 namespace cubiscope {
 namespace {
 
-constexpr int RepaintPeriodMs = 100;
+// The window is shown right after its creation; the first tick comes about this long later.
+constexpr int FirstTickMs = 100;
 
 } // namespace
 
@@ -84,9 +85,12 @@ void TCubiscope::createControls()
     Exit = ControlPanel->addPushButton(QStringLiteral("Exit"), QStringLiteral("Exit"));
     connect(Exit, &QPushButton::clicked, this, &TCubiscope::ExitClick);
 
+    // Every later change asks for its own repaint, so the timer fires once and then leaves the
+    // program asleep while nothing happens.
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(RepaintPeriodMs);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(FirstTickMs);
     connect(Timer1, &QTimer::timeout, this, &TCubiscope::Timer1Timer);
     Timer1->start();
 }
@@ -209,25 +213,23 @@ void TCubiscope::changeEvent(QEvent *event)
 
 void TCubiscope::Timer1Timer()
 {
-    if (!GridDrawn) {
-        if (!m_drawnOn)
-            placeOnScreen();
-        paintBlankPicture(DrawBuffer);
-        GridDrawn = true;
-        Image1->setPicture(&DrawBuffer);
-        m_unshown = DrawBuffer.bounds();
-    }
-    // Nothing to show when the picture has not changed since the last tick; an exposed window
-    // repaints the picture by itself.
-    if (!m_unshown.isEmpty()) {
-        Image1->update(toQRect(m_unshown));
-        m_unshown = {};
-    }
+    if (GridDrawn)
+        return;
+    // The window settles its size before the blank picture is first painted for it.
+    if (!m_drawnOn)
+        placeOnScreen();
+    paintBlankPicture(DrawBuffer);
+    GridDrawn = true;
+    // From now on the drawing area shows the picture, whenever it repaints.
+    Image1->setPicture(&DrawBuffer);
 }
 
 void TCubiscope::pictureChanged(Rect area)
 {
-    m_unshown = m_unshown.united(area);
+    // The toolkit merges the requests of one turn of the event loop into one repaint, which
+    // follows as soon as the handler returns. Before the first tick the area shows no picture,
+    // so a change then stays unseen and the tick paints over it.
+    Image1->update(toQRect(area));
 }
 
 void TCubiscope::ClearImageClick()
@@ -271,6 +273,8 @@ void TCubiscope::HelpAboutClick()
 
 void TCubiscope::ExitClick()
 {
+    // Neither a first tick still to come nor a repaint of the area may touch the picture once it
+    // is released.
     Timer1->stop();
     Image1->setPicture(nullptr);
     DrawBuffer = Raster();

@@ -26,8 +26,9 @@ struct MainLayout;
 // The main window: the drawing area over the shape palette, with the eraser, save, help and exit
 // buttons beside it. Frame and title bar included, it covers what the desktop leaves free on the
 // primary screen: the whole screen where no panel takes part of it. Handlers are thin: they read
-// the event, change the picture or the tool state through the core, and leave the screen to the
-// repaint tick, which shows the picture at most 100 ms later.
+// the event, change the picture or the tool state through the core, and ask for a repaint of what
+// changed, which the screen shows within the next frame. The one repaint tick, shortly after
+// start-up, paints the blank picture and first shows it.
 class TCubiscope final : public QWidget {
     Q_OBJECT
 
@@ -73,7 +74,7 @@ private:
     std::vector<MaskedImage> ImageList1;
     SaveDialog *SaveDialog1 = nullptr;
     ShapePalette *ButtonPanel = nullptr; // SpeedButton1 .. SpeedButton64
-    QTimer *Timer1 = nullptr;
+    QTimer *Timer1 = nullptr;            // the first repaint tick
     DrawingArea *Image1 = nullptr;
     QFrame *ImageBorderBevel = nullptr;
     BevelPanel *ErasePanel = nullptr;
@@ -88,7 +89,6 @@ private:
     ToolState Tools;
     bool GridDrawn = false;
     Raster DrawBuffer;
-    Rect m_unshown; // changed since the last repaint tick
     // The client size that the layout was made for. Until something is drawn the window follows
     // what the window manager reports of its frame; from then on it keeps its size.
     QSize m_clientSize;

@@ -2,6 +2,7 @@
 #include "core/Lattice.h"
 #include "core/Stamping.h"
 #include "support/PictureText.h"
+#include "support/ShownPixels.h"
 #include "widgets/DrawingArea.h"
 #include "widgets/SpeedButton.h"
 #include "widgets/triangles.h"
@@ -10,12 +11,17 @@
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 using namespace cubiscope;
 using test::pictureDifference;
+using test::shownPixels;
+using test::toRaster;
 
 namespace {
 
@@ -123,37 +129,107 @@ TEST(DrawingArea, PressesStampEraseOrBeep)
     }
 }
 
+namespace {
+
+// Waits until the area shows the picture, as a repaint already requested will.
+bool showsPicture(const QWidget &area, const Raster &picture)
+{
+    return QTest::qWaitFor([&] { return shownPixels(area) == picture; }, 2000);
+}
+
+// The repaint tick's timer. Stopped, it leaves a change nothing but its own repaint to show it.
+QTimer &tickTimer(const TCubiscope &window)
+{
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("Timer1"));
+    EXPECT_TRUE(timer);
+    return *timer;
+}
+
+} // namespace
+
+// Until the first tick the area shows the window's plain silver, whatever was drawn; the first
+// tick paints the blank picture over it and shows it.
 TEST(DrawingArea, ACubeStampedBeforeTheFirstTickIsGoneAfterIt)
 {
     TCubiscope window;
     window.setBeep([] {});
-    window.Image1MouseDown({75, 40});
-    ASSERT_FALSE(window.gridDrawn());
+    tickTimer(window).stop();
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *area = window.findChild<DrawingArea *>(QStringLiteral("Image1"));
+    ASSERT_TRUE(area);
+    const Raster silver(986, 500, colours::Silver);
+
+    window.Image1MouseDown({75, 40});
+    QTest::mouseClick(area, Qt::LeftButton, {}, {135, 40});
+    ASSERT_FALSE(window.gridDrawn());
+    area->repaint(); // as when the window is uncovered
+    EXPECT_EQ(pictureDifference(shownPixels(*area), silver), "");
+
+    tickTimer(window).start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.gridDrawn(); }, 2000));
     EXPECT_EQ(pictureDifference(window.drawBuffer(), blankPicture(986, 500)), "");
+    EXPECT_TRUE(showsPicture(*area, blankPicture(986, 500)));
 }
 
-TEST(DrawingArea, TheChangeShowsByTheNextTick)
+// Stamping, erasing and Clear Image each reach the screen by their own repaint, with no tick
+// to come; an uncovered window shows the picture at once. Every pixel shown is opaque.
+TEST(DrawingArea, EveryChangeIsOnScreenWithoutATick)
 {
-    DrawingWindow w;
-    QTest::mouseClick(w.area, Qt::LeftButton, {}, {75, 40});
-    QTest::qWait(250);
-    // Drawn over a transparent image, as a compositor takes a window: the picture, every pixel
-    // of it opaque.
-    QImage shown(w.area->size(), QImage::Format_ARGB32_Premultiplied);
-    shown.fill(Qt::transparent);
-    w.area->render(&shown);
-    Raster onScreen(shown.width(), shown.height());
-    int seeThrough = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const QRgb pixel = shown.pixel(x, y);
-            seeThrough += qAlpha(pixel) != 255;
-            onScreen.setPixel(x, y, rgb(qRed(pixel), qGreen(pixel), qBlue(pixel)));
+    struct Case {
+        const char *name;
+        std::function<void(DrawingWindow &)> before;
+        std::function<void(DrawingWindow &)> change;
+    };
+    const auto stamp = [](DrawingWindow &w) { w.window.Image1MouseDown({75, 40}); };
+    const auto pressCube = [](DrawingWindow &w) {
+        QTest::mouseClick(w.area, Qt::LeftButton, {}, {75, 40});
+    };
+    const Case cases[] = {
+        {"stamp", [](DrawingWindow &) {}, pressCube},
+        {"erase",
+         [&](DrawingWindow &w) {
+             stamp(w);
+             QTest::mouseClick(w.button(QStringLiteral("EraseCube")), Qt::LeftButton);
+         },
+         pressCube},
+        {"Clear Image", stamp,
+         [](DrawingWindow &w) {
+             QTest::mouseClick(w.button(QStringLiteral("ClearImage")), Qt::LeftButton);
+         }},
+        {"uncovered window", stamp,
+         [](DrawingWindow &w) {
+             w.window.hide();
+             w.window.show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawingWindow w;
+        tickTimer(w.window).stop();
+        c.before(w);
+        ASSERT_TRUE(showsPicture(*w.area, w.window.drawBuffer()));
+        const Raster before = w.window.drawBuffer();
+
+        c.change(w);
+        EXPECT_TRUE(showsPicture(*w.area, w.window.drawBuffer()));
+        EXPECT_EQ(pictureDifference(shownPixels(*w.area), w.window.drawBuffer()), "");
+
+        // Drawn over a transparent image, as a compositor takes a window: every pixel opaque.
+        QImage shown(w.area->size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        w.area->render(&shown);
+        int seeThrough = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                seeThrough += qAlpha(shown.pixel(x, y)) != 255;
+        EXPECT_EQ(seeThrough, 0);
+        EXPECT_EQ(pictureDifference(toRaster(shown), w.window.drawBuffer()), "");
+        if (std::string_view(c.name) != "uncovered window") {
+            EXPECT_NE(w.window.drawBuffer(), before);
         }
-    EXPECT_EQ(seeThrough, 0);
-    EXPECT_EQ(pictureDifference(onScreen, w.window.drawBuffer()), "");
+    }
 }
 
 namespace {

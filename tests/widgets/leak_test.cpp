@@ -108,7 +108,7 @@ TEST(Leaks, HelpWindowsDrawingSavingAndClearingLeaveNothingBehind)
         click(window, "Image1", {75, 20});
         click(window, "EraseCube");
         click(window, "Image1", {75, 40});
-        QTest::qWait(250); // two repaint ticks show the drawing
+        QTest::qWait(250); // the screen shows the drawing
 
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("picture.bmp"));

@@ -90,6 +90,18 @@ TEST(MainWindow, ClearImagePaintsTheBlankPictureAgain)
     EXPECT_EQ(window.drawBuffer(), blankPicture(986, 500));
 }
 
+// Exit releases the picture: a first tick still to come must never run after it.
+TEST(MainWindow, ExitBeforeTheFirstTickCancelsTheTick)
+{
+    TCubiscope window;
+    window.show();
+    window.ExitClick();
+    QTest::qWait(300); // three times the tick's delay
+    EXPECT_FALSE(window.gridDrawn());
+    EXPECT_EQ(window.drawBuffer().width(), 0);
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST(MainWindow, EscAndExitEndTheProgramButEscWithAModifierDoesNot)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "core/BmpEncoder.h"
 #include "support/BmpBytes.h"
+#include "support/ShownPixels.h"
 #include "widgets/AboutAuthor.h"
 #include "widgets/SaveDialog.h"
 #include "widgets/SaveFileDialog.h"
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -599,17 +599,17 @@ TEST(SaveDialog, AFolderRemovedWhileTheDialogIsOpenIsRefused)
     EXPECT_EQ(f.saveDialog->fileName(), sub + QStringLiteral("/first.bmp"));
 }
 
-// While the dialog is open no window of the program takes input, and the repaint goes on.
-TEST(SaveDialog, BlocksEveryWindowWhileTheRepaintGoesOn)
+// While the dialog is open no window of the program takes input, and the drawing area goes on
+// showing the picture.
+TEST(SaveDialog, BlocksEveryWindowWhileThePictureStaysShown)
 {
     TCubiscope window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     TAboutForm *about = showAboutForm(window.sprites());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
-    auto *timer = window.findChild<QTimer *>(QStringLiteral("Timer1"));
-    ASSERT_TRUE(timer);
-    QSignalSpy ticks(timer, &QTimer::timeout);
+    const QWidget *area = window.findChild<QWidget *>(QStringLiteral("Image1"));
+    ASSERT_TRUE(area);
 
     struct PressCounter final : QObject {
         int presses = 0;
@@ -620,6 +620,7 @@ TEST(SaveDialog, BlocksEveryWindowWhileTheRepaintGoesOn)
         }
     } counter;
     bool drawnWhileOpen = false;
+    bool shownWhileOpen = false;
     const auto pressEverywhere = [&] {
         qApp->installEventFilter(&counter);
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(16 + 75, 16 + 40));
@@ -632,12 +633,14 @@ TEST(SaveDialog, BlocksEveryWindowWhileTheRepaintGoesOn)
                              QTest::qWait(400);
                              drawnWhileOpen = window.gridDrawn();
                              pressEverywhere();
+                             shownWhileOpen = QTest::qWaitFor(
+                                 [&] { return test::shownPixels(*area) == window.drawBuffer(); });
                          }},
                         cancel()});
     window.SaveImageClick();
     EXPECT_TRUE(driver.done());
     EXPECT_TRUE(drawnWhileOpen); // the first tick came while the dialog was open
-    EXPECT_GE(ticks.count(), 3);
+    EXPECT_TRUE(shownWhileOpen);
     EXPECT_EQ(counter.presses, 0);
     EXPECT_TRUE(window.isVisible()); // Esc did not reach it
     const Raster blank = window.drawBuffer();
