@@ -17,6 +17,10 @@ QRect availableArea();
 // round the window, as far as it has told; none before then.
 QMargins frameOf(const QWidget &window);
 
+// Asks the window manager which frame it will draw round the window, before the window is shown,
+// where it offers to tell; none otherwise. Makes the window's native window for that.
+QMargins frameBeforeShowing(QWidget &window);
+
 // Where the window's client area stands on the screen, as the window server has it now. A window
 // manager that puts a window somewhere other than asked need not tell the window; the toolkit's
 // own notion of the position may then be stale.

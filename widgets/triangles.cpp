@@ -104,6 +104,8 @@ void TCubiscope::FormCreate()
         // leaves free, title bar included. The layout follows the size it gives.
         resize(availableArea().size());
         setWindowState(Qt::WindowMaximized);
+    } else {
+        m_expectedFrame = frameBeforeShowing(*this);
     }
     placeOnScreen();
     m_cubeCursor = toCursor(cubeCursorImage(), 0, 0);
@@ -117,7 +119,10 @@ void TCubiscope::FormCreate()
 // may be lost to it.
 void TCubiscope::placeOnScreen()
 {
-    const QMargins frame = frameOf(*this);
+    // Until the window manager has framed the window, the frame it said it would draw.
+    QMargins frame = frameOf(*this);
+    if (frame.isNull())
+        frame = m_expectedFrame;
     const bool compositorDecides = compositorPlacesWindows();
     QRect outer = availableArea();
     if (isVisible()) {
@@ -142,6 +147,12 @@ void TCubiscope::placeOnScreen()
         return;
     }
     setFixedSize(client);
+    if (!isVisible()) {
+        // Shown first with the client area where the frame leaves it, so that the window
+        // manager need not move or resize it once it is on the screen.
+        setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), client));
+        return;
+    }
     if (size() != client)
         resize(client);
     // A window's position is that of its frame's top-left corner.

@@ -5,6 +5,7 @@
 #include "core/Raster.h"
 #include "core/ToolState.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -92,6 +93,7 @@ private:
     // The client size that the layout was made for. Until something is drawn the window follows
     // what the window manager reports of its frame; from then on it keeps its size.
     QSize m_clientSize;
+    QMargins m_expectedFrame; // what the window manager says it will draw, before showing
     bool m_drawnOn = false;
     QCursor m_cubeCursor;
     std::function<void()> m_beep;

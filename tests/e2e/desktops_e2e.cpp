@@ -13,17 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <tuple>
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int ScreenWidth = 1024;
-constexpr int ScreenHeight = 768;
 
 bool inside(Rect outer, Rect r)
 {
@@ -80,54 +79,70 @@ Point centreOf(Rect r)
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
-// Waits until the main window has settled where the window manager put it and shows the blank
-// picture in its drawing area.
+// Waits until the main window has settled where the window manager put it, at a size that no
+// longer changes, and shows the blank picture in its drawing area.
 std::optional<MainWindowOnScreen> settledMainWindow(test::XSession &session, Raster &screen)
 {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::optional<test::WindowPlace> before;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (const std::optional<test::WindowPlace> place = session.windowPlace("^Cubiscope$")) {
+        const std::optional<test::WindowPlace> place = session.windowPlace("^Cubiscope$");
+        if (place && before && place->client == before->client &&
+            place->outer() == before->outer()) {
             const MainWindowOnScreen window(*place);
             const Rect area = window.drawingArea();
             screen = session.screenshot();
-            if (test::crop(screen, area) == blankPicture(area.width, area.height))
+            if (test::crop(screen, area) == blankPicture(area.width, area.height) &&
+                session.windowPlace("^Cubiscope$")->client == place->client)
                 return window;
         }
+        before = place;
         std::this_thread::sleep_for(100ms);
     }
     return std::nullopt;
 }
 
-struct Desktop {
-    test::WindowManager windowManager;
-    const char *name;
+struct Screen {
+    int width;
+    int height;
 };
 
-void PrintTo(const Desktop &desktop, std::ostream *out)
+void PrintTo(const Screen &screen, std::ostream *out)
 {
-    *out << desktop.name;
+    *out << screen.width << " x " << screen.height;
 }
 
-class Desktops : public testing::TestWithParam<Desktop> {};
+// The desktop, by its place in test::desktops(), and the screen.
+class Desktops : public testing::TestWithParam<std::tuple<std::size_t, Screen>> {};
+
+// The panels as a bare screen of this size shows them, made once for each size.
+const std::vector<Raster> &barePanels(Screen screen)
+{
+    static std::map<std::pair<int, int>, std::vector<Raster>> made;
+    std::vector<Raster> &panelsShown = made[{screen.width, screen.height}];
+    if (panelsShown.empty()) {
+        test::XSession bare(screen.width, screen.height);
+        bare.launch(CUBISCOPE_PROGRAM);
+        Raster shot;
+        if (const std::optional<MainWindowOnScreen> window = settledMainWindow(bare, shot))
+            panelsShown = panels(shot, *window);
+    }
+    return panelsShown;
+}
 
 } // namespace
 
 TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
 {
-    // The panels as a bare screen shows them, to compare with.
-    std::vector<Raster> barePanels;
-    {
-        test::XSession bare(ScreenWidth, ScreenHeight);
-        ASSERT_TRUE(bare.running()) << "Xvfb did not start";
-        bare.launch(CUBISCOPE_PROGRAM);
-        Raster screen;
-        const std::optional<MainWindowOnScreen> window = settledMainWindow(bare, screen);
-        ASSERT_TRUE(window) << "no blank picture on a bare screen";
-        barePanels = panels(screen, *window);
-    }
+    const test::Desktop &desktop = test::desktops().at(std::get<0>(GetParam()));
+    const Screen size = std::get<1>(GetParam());
+    if (!desktop.installed())
+        GTEST_SKIP() << desktop.name << " is not installed";
+    const std::vector<Raster> &bare = barePanels(size);
+    ASSERT_FALSE(bare.empty()) << "no blank picture on a bare screen";
 
-    test::XSession session(ScreenWidth, ScreenHeight, GetParam().windowManager);
-    ASSERT_TRUE(session.running()) << "Xvfb or the window manager did not start";
+    test::XSession session(size.width, size.height, &desktop);
+    ASSERT_TRUE(session.running()) << "Xvfb or the desktop did not start";
     const Rect workArea = session.workArea();
     session.launch(CUBISCOPE_PROGRAM);
     Raster screen;
@@ -136,18 +151,27 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     const std::optional<test::WindowPlace> place = session.windowPlace("^Cubiscope$");
     ASSERT_TRUE(place);
 
-    // The frame is on the screen, and the whole window takes exactly the work area.
+    // The whole window, frame included, takes the work area from where the window manager put
+    // it, at or near its top-left corner, to its bottom-right corner.
     EXPECT_GT(place->frameTop, 0) << "the window manager framed nothing";
     const Rect outer = place->outer();
-    EXPECT_EQ(outer, workArea) << "outer " << outer.x << "," << outer.y << " " << outer.width << "x"
-                               << outer.height;
+    EXPECT_TRUE(inside(workArea, outer) && outer.right() == workArea.right() &&
+                outer.bottom() == workArea.bottom() && outer.x - workArea.x <= PlacementTolerance &&
+                outer.y - workArea.y <= PlacementTolerance)
+        << "outer " << outer.x << "," << outer.y << " " << outer.width << "x" << outer.height
+        << " in the work area " << workArea.x << "," << workArea.y << " " << workArea.width << "x"
+        << workArea.height;
     for (const Rect &control : window->controls()) {
         EXPECT_TRUE(inside(workArea, control)) << control.x << "," << control.y;
         EXPECT_TRUE(inside(window->client, control)) << control.x << "," << control.y;
     }
-    const std::vector<Raster> shown = panels(screen, *window);
+    // The screen is read while the server may still be drawing the window, from the top down.
+    const std::vector<Raster> shown =
+        panels(session.waitForScreen(
+                   [&](const Raster &shot) { return panels(shot, *window) == bare; }, 10s),
+               *window);
     for (std::size_t i = 0; i < shown.size(); ++i)
-        EXPECT_EQ(test::pictureDifference(shown[i], barePanels[i]), "") << "panel " << i;
+        EXPECT_EQ(test::pictureDifference(shown[i], bare[i]), "") << "panel " << i;
 
     // A click on a lattice cell stamps the first shape exactly on its lattice point.
     const Rect area = window->drawingArea();
@@ -197,9 +221,12 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     EXPECT_EQ(session.waitForExit(10s), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, Desktops,
-                         testing::Values(Desktop{test::WindowManager::Openbox, "openbox"},
-                                         Desktop{test::WindowManager::IceWm, "icewm"}),
-                         [](const testing::TestParamInfo<Desktop> &info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Desktops, Desktops,
+                         testing::Combine(testing::Range<std::size_t>(0, test::desktops().size()),
+                                          testing::Values(Screen{1024, 768}, Screen{1920, 1080})),
+                         [](const testing::TestParamInfo<std::tuple<std::size_t, Screen>> &info) {
+                             const Screen screen = std::get<1>(info.param);
+                             return test::desktops().at(std::get<0>(info.param)).name + "_" +
+                                    std::to_string(screen.width) + "x" +
+                                    std::to_string(screen.height);
                          });

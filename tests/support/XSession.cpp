@@ -143,8 +143,28 @@ int runCommand(const std::vector<std::string> &arguments,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-XSession::XSession(int width, int height, WindowManager windowManager)
-    : m_width(width), m_height(height)
+bool Desktop::installed() const
+{
+    return std::all_of(commands.begin(), commands.end(), [](const std::vector<std::string> &c) {
+        return runCommand({"sh", "-c", "command -v \"$0\"", c.front()}) == 0;
+    });
+}
+
+const std::vector<Desktop> &desktops()
+{
+    // clang-format off
+    static const std::vector<Desktop> all = {
+        {"openbox", {{"openbox"}}, false},
+        {"icewm", {{"icewm"}}, true},
+        {"xfwm4", {{"xfwm4"}}, false},
+        {"metacity", {{"metacity"}}, false},
+        {"fluxbox", {{"fluxbox"}}, true},
+    };
+    // clang-format on
+    return all;
+}
+
+XSession::XSession(int width, int height, const Desktop *desktop) : m_width(width), m_height(height)
 {
     // The session's own folder: the server's frame buffer, and the settings and runtime folder of
     // the programs started here.
@@ -172,41 +192,46 @@ XSession::XSession(int width, int height, WindowManager windowManager)
     close(fds[0]);
     if (!number.empty()) {
         m_display = std::stoi(number);
-        if (startWindowManager(windowManager))
+        if (!desktop || startDesktop(*desktop))
             return;
     }
     stopProcess(m_server);
     m_server = -1;
 }
 
-bool XSession::startWindowManager(WindowManager windowManager)
+bool XSession::startDesktop(const Desktop &desktop)
 {
-    if (windowManager == WindowManager::None)
-        return true;
-    const std::string program = windowManager == WindowManager::Openbox ? "openbox" : "icewm";
-    m_windowManager =
-        spawn({program}, currentEnvironment({"DISPLAY=" + display(), "HOME=" + m_home}));
-    // The window manager has taken over once it names itself on the root window and says what
-    // it leaves free; the task bar takes its part a little later.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const bool managed =
-            command({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-            std::string::npos;
-        const Rect area = workArea();
-        const bool panelPlaced = windowManager != WindowManager::IceWm || area.height < m_height;
-        if (managed && panelPlaced &&
-            command({"xprop", "-root", "_NET_WORKAREA"}).find('=') != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(50ms);
+    const std::vector<std::string> environment = {"DISPLAY=" + display(), "HOME=" + m_home,
+                                                  "XDG_CONFIG_HOME=" + m_home + "/config",
+                                                  "XDG_RUNTIME_DIR=" + m_home};
+    for (const std::vector<std::string> &program : desktop.commands) {
+        m_desktop.push_back(spawn(program, currentEnvironment(environment)));
+        // The window manager has taken over once it names itself on the root window and says
+        // what it leaves free; a panel takes its part a little later.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            const bool managed =
+                command({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                std::string::npos;
+            const bool described =
+                command({"xprop", "-root", "_NET_WORKAREA"}).find('=') != std::string::npos;
+            const bool panelPlaced = program != desktop.commands.back() || !desktop.panel ||
+                                     workArea().height < m_height;
+            if (managed && described && panelPlaced)
+                break;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(50ms);
+        }
     }
-    return false;
+    return true;
 }
 
 XSession::~XSession()
 {
     stopProcess(m_program);
-    stopProcess(m_windowManager);
+    for (auto pid = m_desktop.rbegin(); pid != m_desktop.rend(); ++pid)
+        stopProcess(*pid);
     stopProcess(m_server);
     if (!m_home.empty())
         std::filesystem::remove_all(m_home);

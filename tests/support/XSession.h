@@ -15,11 +15,20 @@
 
 namespace cubiscope::test {
 
-enum class WindowManager {
-    None,
-    Openbox, // frames with a title bar, no panel
-    IceWm,   // frames with a title bar, and a task bar along the bottom of the screen
+// A desktop for the program: a window manager, with a panel of its own or beside it.
+struct Desktop {
+    std::string name;
+    std::vector<std::vector<std::string>> commands; // started in this order
+    bool panel = false;                             // a panel or task bar takes part of the screen
+
+    // Whether every program it needs is installed.
+    bool installed() const;
 };
+
+// Openbox (frames, no panel) and IceWM (frames, a task bar along the bottom), which the tests
+// install, and others where they are installed: xfwm4 (a border it does not report), Metacity
+// (a tall title bar) and Fluxbox (a tool bar along the bottom).
+const std::vector<Desktop> &desktops();
 
 // Where a top-level window stands: its client area on the screen and the frame that the window
 // manager draws round it.
@@ -39,9 +48,9 @@ struct WindowPlace {
 
 class XSession {
 public:
-    // Starts Xvfb with one screen of the given size, 24 bits deep, and the window manager, once it
-    // has taken over the screen.
-    XSession(int width, int height, WindowManager windowManager = WindowManager::None);
+    // Starts Xvfb with one screen of the given size, 24 bits deep, bare or with a desktop, once
+    // its window manager has taken over the screen and its panel has taken its part.
+    XSession(int width, int height, const Desktop *desktop = nullptr);
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -80,14 +89,14 @@ public:
                          std::chrono::milliseconds timeout);
 
 private:
-    bool startWindowManager(WindowManager windowManager);
+    bool startDesktop(const Desktop &desktop);
     std::string command(const std::vector<std::string> &arguments);
 
     int m_display = -1;
     int m_width = 0;
     int m_height = 0;
-    std::string m_frameBuffer; // the file in which the server keeps the screen
-    pid_t m_windowManager = -1;
+    std::string m_frameBuffer;    // the file in which the server keeps the screen
+    std::vector<pid_t> m_desktop; // the window manager and the panel
     // The program's own settings and runtime folder, fresh for each session, so that what Qt's
     // file dialog remembers in one test never reaches another, nor the user's own settings.
     std::string m_home;
