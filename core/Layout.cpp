@@ -44,8 +44,8 @@ Rect windowArea(Rect available, Point outerTopLeft)
 {
     const int dx = outerTopLeft.x - available.x;
     const int dy = outerTopLeft.y - available.y;
-    const bool nearCorner =
-        dx >= 0 && dy >= 0 && dx <= PlacementTolerance && dy <= PlacementTolerance;
+    const bool nearCorner = dx >= -BorderTolerance && dy >= -BorderTolerance &&
+                            dx <= PlacementTolerance && dy <= PlacementTolerance;
     if (!nearCorner)
         return available;
     return {outerTopLeft.x, outerTopLeft.y, available.width - dx, available.height - dy};

@@ -51,10 +51,12 @@ LayoutSize layoutSize(int outerWidth, int outerHeight, int frameWidth, int frame
 
 // Where the main window goes within the area that the desktop leaves free, given where the window
 // manager has put the window's outer top-left corner. Near the area's top-left corner (a window
-// manager may keep a strip there for a panel of its own, or hide a border there) the window takes
-// the area from that corner on, so that it still ends at the area's bottom right; anywhere else
-// it takes the whole area and is to be moved to its corner.
+// manager may keep a strip there for a panel of its own, hide a border there, or let a border of
+// the frame stand just beyond the area) the window takes the area from that corner on, so that it
+// still ends at the area's bottom right; anywhere else it takes the whole area and is to be moved
+// to its corner.
 inline constexpr int PlacementTolerance = 64;
+inline constexpr int BorderTolerance = 4;
 Rect windowArea(Rect available, Point outerTopLeft);
 
 } // namespace cubiscope

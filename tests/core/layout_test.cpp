@@ -72,8 +72,9 @@ TEST(MainLayout, TakesTheAreaFromWhereTheWindowManagerPutTheWindow)
         {{0, 32}, {0, 32, 1024, 736}},  // below a strip the window manager keeps
         {{5, 32}, {5, 32, 1019, 736}},  // and a hidden border
         {{64, 91}, {64, 91, 960, 677}}, // as far as it is still taken for a corner
+        {{0, 26}, {0, 26, 1024, 742}},  // a border just beyond the area
         {{65, 27}, {0, 27, 1024, 741}}, // placed elsewhere: the window is to be moved
-        {{0, 0}, {0, 27, 1024, 741}},   // over the panel
+        {{0, 22}, {0, 27, 1024, 741}},  // over the panel
         {{300, 200}, {0, 27, 1024, 741}},
     };
     for (const Case &c : cases)

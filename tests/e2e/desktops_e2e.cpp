@@ -152,12 +152,15 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     ASSERT_TRUE(place);
 
     // The whole window, frame included, takes the work area from where the window manager put
-    // it, at or near its top-left corner, to its bottom-right corner.
+    // it, at or near its top-left corner (a border may stand just beyond it), to its bottom-right
+    // corner.
     EXPECT_GT(place->frameTop, 0) << "the window manager framed nothing";
     const Rect outer = place->outer();
-    EXPECT_TRUE(inside(workArea, outer) && outer.right() == workArea.right() &&
-                outer.bottom() == workArea.bottom() && outer.x - workArea.x <= PlacementTolerance &&
-                outer.y - workArea.y <= PlacementTolerance)
+    const Point offset{outer.x - workArea.x, outer.y - workArea.y};
+    EXPECT_TRUE(inside(workArea, place->client) && outer.right() == workArea.right() &&
+                outer.bottom() == workArea.bottom() && offset.x >= -BorderTolerance &&
+                offset.y >= -BorderTolerance && offset.x <= PlacementTolerance &&
+                offset.y <= PlacementTolerance)
         << "outer " << outer.x << "," << outer.y << " " << outer.width << "x" << outer.height
         << " in the work area " << workArea.x << "," << workArea.y << " " << workArea.width << "x"
         << workArea.height;
@@ -184,6 +187,28 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
                        [&](const Raster &shot) { return test::crop(shot, area) == expected; }, 10s),
                    area);
     EXPECT_EQ(test::pictureDifference(drawn, expected), "");
+
+    // Another program asks the window manager to make the window smaller: once something is
+    // drawn the window keeps its size, and nothing of the picture is lost.
+    session.xdotool(
+        {"search", "--onlyvisible", "--name", "^Cubiscope$", "windowsize", "640", "480"});
+    std::optional<test::WindowPlace> after;
+    for (int i = 0; i < 50 && !(after && after->client == window->client); ++i) {
+        std::this_thread::sleep_for(100ms);
+        after = session.windowPlace("^Cubiscope$");
+    }
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->client.width, window->client.width);
+    EXPECT_EQ(after->client.height, window->client.height);
+    EXPECT_EQ(test::pictureDifference(test::crop(session.waitForScreen(
+                                                     [&](const Raster &shot) {
+                                                         return test::crop(shot, area) == expected;
+                                                     },
+                                                     10s),
+                                                 area),
+                                      expected),
+              "")
+        << "after a resize";
 
     // Help & About, under exactly that title, centred on the work area by its whole frame.
     const Point helpAbout =
