@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace cubiscope {
 namespace {
@@ -93,6 +94,10 @@ void TCubiscope::createControls()
     Timer1->setInterval(FirstTickMs);
     connect(Timer1, &QTimer::timeout, this, &TCubiscope::Timer1Timer);
     Timer1->start();
+
+    m_settleCheck = new QTimer(this);
+    m_settleCheck->setSingleShot(true);
+    connect(m_settleCheck, &QTimer::timeout, this, &TCubiscope::settleCheck);
 }
 
 void TCubiscope::FormCreate()
@@ -108,6 +113,8 @@ void TCubiscope::FormCreate()
         m_expectedFrame = frameBeforeShowing(*this);
     }
     placeOnScreen();
+    winId();
+    windowHandle()->installEventFilter(this);
     m_cubeCursor = toCursor(cubeCursorImage(), 0, 0);
     ButtonPanel->select(0);
 }
@@ -184,6 +191,28 @@ void TCubiscope::applyLayout(const MainLayout &layout)
     SaveImage->setGeometry(toQRect(layout.saveImage));
     HelpAbout->setGeometry(toQRect(layout.helpAbout));
     Exit->setGeometry(toQRect(layout.exit));
+}
+
+// Some window managers place and frame a window without telling it. Once the window is on the
+// screen, it looks again where it stands a few times within a second or two, while nothing is
+// drawn; after that nothing wakes the program for this.
+bool TCubiscope::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !m_drawnOn &&
+        !m_settleCheck->isActive() && m_settleChecksLeft == SettleChecks) {
+        m_settleCheck->setInterval(FirstSettleCheckMs);
+        m_settleCheck->start();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCubiscope::settleCheck()
+{
+    if (m_drawnOn || --m_settleChecksLeft < 0)
+        return;
+    placeOnScreen();
+    m_settleCheck->setInterval(2 * m_settleCheck->interval());
+    m_settleCheck->start();
 }
 
 void TCubiscope::moveEvent(QMoveEvent *event)

@@ -62,11 +62,13 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
     void createControls();
     void placeOnScreen();
+    void settleCheck();
     void layOut(const MainLayout &layout);
     void applyLayout(const MainLayout &layout);
     void pictureChanged(Rect area);
@@ -94,6 +96,11 @@ private:
     // what the window manager reports of its frame; from then on it keeps its size.
     QSize m_clientSize;
     QMargins m_expectedFrame; // what the window manager says it will draw, before showing
+    // Looks where the window stands after 50, 100, 200, ... ms on the screen, until drawn on.
+    static constexpr int SettleChecks = 6;
+    static constexpr int FirstSettleCheckMs = 50;
+    QTimer *m_settleCheck = nullptr;
+    int m_settleChecksLeft = SettleChecks;
     bool m_drawnOn = false;
     QCursor m_cubeCursor;
     std::function<void()> m_beep;
