@@ -1,5 +1,5 @@
 #include "ScaleFactors.h"
-#include "widgets/ClassicLook.h"
+#include "widgets/controls/ClassicLook.h"
 #include "widgets/triangles.h"
 
 #include <QApplication>

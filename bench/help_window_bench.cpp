@@ -3,8 +3,8 @@
 #include "core/ShapeSprite.h"
 #include "core/TriBarIcon.h"
 #include "core/TriBarPicture.h"
-#include "widgets/AboutAuthor.h"
-#include "widgets/ClassicLook.h"
+#include "widgets/controls/ClassicLook.h"
+#include "widgets/help/AboutAuthor.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "core/Lattice.h"
 #include "core/Layout.h"
 #include "core/Raster.h"
-#include "widgets/BmpFileWriter.h"
+#include "widgets/save/BmpFileWriter.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "EraserButton.h"
 
-#include "ClassicLook.h"
 #include "QtImages.h"
 #include "core/Colours.h"
+#include "widgets/controls/ClassicLook.h"
 
 namespace cubiscope {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SpeedButton.h"
 #include "core/ToolState.h"
+#include "widgets/controls/SpeedButton.h"
 
 namespace cubiscope {
 

@@ -1,9 +1,9 @@
 #include "ShapePalette.h"
 
 #include "QtImages.h"
-#include "SpeedButton.h"
 #include "core/PaletteLayout.h"
 #include "core/ShapeSprite.h"
+#include "widgets/controls/SpeedButton.h"
 
 #include <QButtonGroup>
 #include <QPixmap>

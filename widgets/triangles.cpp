@@ -1,12 +1,8 @@
 #include "triangles.h"
 
-#include "AboutAuthor.h"
-#include "BevelPanel.h"
-#include "ClassicLook.h"
 #include "DrawingArea.h"
 #include "EraserButton.h"
 #include "QtImages.h"
-#include "SaveDialog.h"
 #include "ScreenPlacement.h"
 #include "ShapePalette.h"
 #include "core/CubeCursor.h"
@@ -14,6 +10,10 @@
 #include "core/Layout.h"
 #include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "widgets/controls/BevelPanel.h"
+#include "widgets/controls/ClassicLook.h"
+#include "widgets/help/AboutAuthor.h"
+#include "widgets/save/SaveImageFlow.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -49,7 +49,7 @@ TCubiscope::~TCubiscope() = default;
 
 void TCubiscope::createControls()
 {
-    SaveDialog1 = new SaveDialog(this);
+    SaveDialog1 = new SaveImageFlow(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
     ImageBorderBevel = new QFrame(this);

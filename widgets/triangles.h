@@ -20,7 +20,7 @@ namespace cubiscope {
 class BevelPanel;
 class DrawingArea;
 class EraserButton;
-class SaveDialog;
+class SaveImageFlow;
 class ShapePalette;
 struct MainLayout;
 
@@ -75,7 +75,7 @@ private:
 
     // Controls, as their object names call them.
     std::vector<MaskedImage> ImageList1;
-    SaveDialog *SaveDialog1 = nullptr;
+    SaveImageFlow *SaveDialog1 = nullptr;
     ShapePalette *ButtonPanel = nullptr; // SpeedButton1 .. SpeedButton64
     QTimer *Timer1 = nullptr;            // the first repaint tick
     DrawingArea *Image1 = nullptr;

@@ -10,7 +10,7 @@
 // refuse O_TMPFILE, as older kernels and some file systems do. Prints the message of a failed
 // save. Exit status: 0 written, 1 failed, 2 the probe itself could not be set up.
 #include "core/Raster.h"
-#include "widgets/BmpFileWriter.h"
+#include "widgets/save/BmpFileWriter.h"
 
 #include <csignal>
 #include <cstddef>

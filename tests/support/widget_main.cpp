@@ -1,7 +1,7 @@
 // Runs the widget tests inside one QApplication, in the look the program uses. Without a platform
 // chosen in the environment they run on the offscreen platform with one 1024 × 768 screen, so a
 // single test can be started directly.
-#include "widgets/ClassicLook.h"
+#include "widgets/controls/ClassicLook.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "core/ShapeSprite.h"
 #include "core/TriBarIcon.h"
 #include "core/TriBarPicture.h"
-#include "widgets/AboutAuthor.h"
-#include "widgets/PageControl.h"
 #include "widgets/QtImages.h"
+#include "widgets/controls/PageControl.h"
+#include "widgets/help/AboutAuthor.h"
 #include "widgets/triangles.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "core/Lattice.h"
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
-#include "widgets/BmpFileWriter.h"
+#include "widgets/save/BmpFileWriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "support/PictureText.h"
 #include "support/ShownPixels.h"
 #include "widgets/DrawingArea.h"
-#include "widgets/SpeedButton.h"
+#include "widgets/controls/SpeedButton.h"
 #include "widgets/triangles.h"
 
 #include <QApplication>

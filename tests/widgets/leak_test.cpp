@@ -5,7 +5,7 @@
 // application lives, so the Help & About windows are followed by guarded pointers instead.
 #include "core/BmpEncoder.h"
 #include "support/BmpBytes.h"
-#include "widgets/AboutAuthor.h"
+#include "widgets/help/AboutAuthor.h"
 #include "widgets/triangles.h"
 
 #include <QApplication>

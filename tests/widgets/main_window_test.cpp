@@ -1,6 +1,6 @@
 #include "core/Lattice.h"
 #include "widgets/DrawingArea.h"
-#include "widgets/SpeedButton.h"
+#include "widgets/controls/SpeedButton.h"
 #include "widgets/triangles.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "widgets/SpeedButton.h"
+#include "widgets/controls/SpeedButton.h"
 #include "widgets/triangles.h"
 
 #include <QTest>

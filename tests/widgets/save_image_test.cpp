@@ -1,9 +1,9 @@
 #include "core/BmpEncoder.h"
 #include "support/BmpBytes.h"
 #include "support/ShownPixels.h"
-#include "widgets/AboutAuthor.h"
-#include "widgets/SaveDialog.h"
-#include "widgets/SaveFileDialog.h"
+#include "widgets/help/AboutAuthor.h"
+#include "widgets/save/SaveFileDialog.h"
+#include "widgets/save/SaveImageFlow.h"
 #include "widgets/triangles.h"
 
 #include <QApplication>
@@ -199,7 +199,7 @@ struct SaveFixture {
         QTRY_VERIFY_WITH_TIMEOUT(window.gridDrawn(), 2000);
         window.Image1MouseDown({75, 40});
         window.SpeedButtonClick(5);
-        saveDialog = window.findChild<SaveDialog *>(QStringLiteral("SaveDialog1"));
+        saveDialog = window.findChild<SaveImageFlow *>(QStringLiteral("SaveDialog1"));
     }
 
     QString path(const QString &name) const { return folder.filePath(name); }
@@ -214,13 +214,13 @@ struct SaveFixture {
     }
 
     TCubiscope window;
-    SaveDialog *saveDialog = nullptr;
+    SaveImageFlow *saveDialog = nullptr;
     QTemporaryDir folder;
 };
 
 } // namespace
 
-TEST(SaveDialog, IsTheToolkitsSaveDialogWithOneFilterAndNoDefaultExtension)
+TEST(SaveImage, IsTheToolkitsSaveDialogWithOneFilterAndNoDefaultExtension)
 {
     SaveFixture f;
     ASSERT_TRUE(f.saveDialog);
@@ -252,7 +252,7 @@ TEST(SaveDialog, IsTheToolkitsSaveDialogWithOneFilterAndNoDefaultExtension)
     EXPECT_TRUE(applicationModal);
 }
 
-TEST(SaveDialog, AsksExactlyOneQuestionBeforeItAcceptsAName)
+TEST(SaveImage, AsksExactlyOneQuestionBeforeItAcceptsAName)
 {
     enum class Earlier { None, File };
     struct Case {
@@ -332,7 +332,7 @@ TEST(SaveDialog, AsksExactlyOneQuestionBeforeItAcceptsAName)
     }
 }
 
-TEST(SaveDialog, AfterNoAnotherNameAsksItsOwnQuestionOnly)
+TEST(SaveImage, AfterNoAnotherNameAsksItsOwnQuestionOnly)
 {
     SaveFixture f;
     QFile(f.path(QStringLiteral("old.bmp"))).open(QIODevice::WriteOnly);
@@ -346,7 +346,7 @@ TEST(SaveDialog, AfterNoAnotherNameAsksItsOwnQuestionOnly)
               QByteArray::fromStdString(test::bmpFileBytes(f.window.drawBuffer())));
 }
 
-TEST(SaveDialog, QuestionsDefaultToTheHarmlessAnswer)
+TEST(SaveImage, QuestionsDefaultToTheHarmlessAnswer)
 {
     SaveFixture f;
     QFile(f.path(QStringLiteral("old.bmp"))).open(QIODevice::WriteOnly);
@@ -365,7 +365,7 @@ TEST(SaveDialog, QuestionsDefaultToTheHarmlessAnswer)
               (std::vector<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::Yes}));
 }
 
-TEST(SaveDialog, CancelCloseAndEscChangeNothing)
+TEST(SaveImage, CancelCloseAndEscChangeNothing)
 {
     for (const CancelBy how : {CancelBy::CancelButton, CancelBy::Esc, CancelBy::CloseBox}) {
         SCOPED_TRACE(int(how));
@@ -388,7 +388,7 @@ TEST(SaveDialog, CancelCloseAndEscChangeNothing)
     }
 }
 
-TEST(SaveDialog, OffersTheFileChosenLastInItsFolder)
+TEST(SaveImage, OffersTheFileChosenLastInItsFolder)
 {
     SaveFixture f;
     const QString target = f.path(QStringLiteral("picture.bmp"));
@@ -408,7 +408,7 @@ TEST(SaveDialog, OffersTheFileChosenLastInItsFolder)
 
 // A failed save shows the message in a critical box captioned with the application's name, keeps
 // the failed name for the next time, and changes nothing else.
-TEST(SaveDialog, FailuresAreReportedAndEverythingGoesOn)
+TEST(SaveImage, FailuresAreReportedAndEverythingGoesOn)
 {
     // Between the question and the writing, something else takes the name's place or removes
     // its folder.
@@ -517,7 +517,7 @@ Step inspect(QMessageBox::StandardButton button, const QString &name, std::vecto
 // A name is shown as it is spelt, tags and all, never as rich text, and however long it is, the
 // box fits on the screen: in the create and replace questions, in the refusal of a folder that
 // does not exist and in the report of a failed save.
-TEST(SaveDialog, NamesShowAsPlainTextInBoxesThatFitTheScreen)
+TEST(SaveImage, NamesShowAsPlainTextInBoxesThatFitTheScreen)
 {
     const QString names[] = {
         QStringLiteral("<b>bold<br>broken<h1>heading.bmp"),
@@ -579,7 +579,7 @@ TEST(SaveDialog, NamesShowAsPlainTextInBoxesThatFitTheScreen)
                                        "try again."));
 }
 
-TEST(SaveDialog, AFolderRemovedWhileTheDialogIsOpenIsRefused)
+TEST(SaveImage, AFolderRemovedWhileTheDialogIsOpenIsRefused)
 {
     SaveFixture f;
     const QString sub = f.path(QStringLiteral("sub"));
@@ -601,7 +601,7 @@ TEST(SaveDialog, AFolderRemovedWhileTheDialogIsOpenIsRefused)
 
 // While the dialog is open no window of the program takes input, and the drawing area goes on
 // showing the picture.
-TEST(SaveDialog, BlocksEveryWindowWhileThePictureStaysShown)
+TEST(SaveImage, BlocksEveryWindowWhileThePictureStaysShown)
 {
     TCubiscope window;
     window.show();
@@ -655,7 +655,7 @@ TEST(SaveDialog, BlocksEveryWindowWhileThePictureStaysShown)
 }
 
 // Files that never end (as in /proc) must not hang the dialog when it lists their folder.
-TEST(SaveDialog, ListsAFolderOfEndlessFilesWithoutHanging)
+TEST(SaveImage, ListsAFolderOfEndlessFilesWithoutHanging)
 {
     if (!QFileInfo(QStringLiteral("/proc/kmsg")).isReadable())
         GTEST_SKIP() << "no readable endless file here";

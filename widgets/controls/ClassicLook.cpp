@@ -1,8 +1,8 @@
 #include "ClassicLook.h"
 
-#include "QtImages.h"
 #include "core/Colours.h"
 #include "core/TriBarIcon.h"
+#include "widgets/QtImages.h"
 
 #include <QApplication>
 #include <QIcon>

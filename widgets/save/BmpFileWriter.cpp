@@ -1,7 +1,7 @@
 #include "BmpFileWriter.h"
 
-#include "ReplacingFile.h"
 #include "core/BmpEncoder.h"
+#include "platform/ReplacingFile.h"
 
 #include <QFile>
 

@@ -1,11 +1,11 @@
 #include "AboutAuthor.h"
 
-#include "BevelPanel.h"
-#include "ClassicLook.h"
-#include "PageControl.h"
-#include "QtImages.h"
-#include "ScreenPlacement.h"
 #include "core/TriBarPicture.h"
+#include "widgets/QtImages.h"
+#include "widgets/ScreenPlacement.h"
+#include "widgets/controls/BevelPanel.h"
+#include "widgets/controls/ClassicLook.h"
+#include "widgets/controls/PageControl.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,10 +1,9 @@
 #include "ReplacingFile.h"
 
-#include <QRandomGenerator>
-
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <random>
 #include <unistd.h>
 #include <utility>
 
@@ -96,9 +95,11 @@ bool synced(int result)
 std::string temporaryName()
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::random_device entropy; // the system's source: names are not guessable ahead
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
     std::string name = "Cubiscope-XXXXXX.tmp";
     for (std::size_t i = name.find('X'); i < name.size() && name[i] == 'X'; ++i)
-        name[i] = Letters[QRandomGenerator::system()->bounded(int(sizeof Letters - 1))];
+        name[i] = Letters[letter(entropy)];
     return name;
 }
 

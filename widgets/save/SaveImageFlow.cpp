@@ -1,4 +1,4 @@
-#include "SaveDialog.h"
+#include "SaveImageFlow.h"
 
 #include "BmpFileWriter.h"
 #include "FileMessageBox.h"
@@ -7,14 +7,14 @@
 
 namespace cubiscope {
 
-SaveDialog::SaveDialog(QObject *parent) : QObject(parent) {}
+SaveImageFlow::SaveImageFlow(QObject *parent) : QObject(parent) {}
 
-SaveDialog::~SaveDialog()
+SaveImageFlow::~SaveImageFlow()
 {
     delete m_dialog;
 }
 
-bool SaveDialog::chooseFileName(QWidget *window)
+bool SaveImageFlow::chooseFileName(QWidget *window)
 {
     if (!m_dialog) {
         m_dialog = new SaveFileDialog(window);
@@ -30,7 +30,7 @@ bool SaveDialog::chooseFileName(QWidget *window)
     return true;
 }
 
-bool SaveDialog::saveImage(QWidget *window, const Raster &picture)
+bool SaveImageFlow::saveImage(QWidget *window, const Raster &picture)
 {
     if (!chooseFileName(window))
         return false;

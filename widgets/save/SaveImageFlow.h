@@ -14,12 +14,12 @@ class Raster;
 
 // Save Image: asks for a file name and writes the picture there as a BMP file. Remembers the
 // full name chosen last, also when writing to it then failed, and offers it the next time.
-class SaveDialog final : public QObject {
+class SaveImageFlow final : public QObject {
     Q_OBJECT
 
 public:
-    explicit SaveDialog(QObject *parent = nullptr);
-    ~SaveDialog() override;
+    explicit SaveImageFlow(QObject *parent = nullptr);
+    ~SaveImageFlow() override;
 
     QString fileName() const { return m_fileName; }
 
