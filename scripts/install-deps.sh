@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev git clang-format
+  # POSIX ACLs, which a replaced file keeps
+  libacl1-dev
   # the toolkit's Wayland platform, so that Wayland desktops run the program natively
   qt6-wayland
   # tests and benchmarks
@@ -19,6 +21,8 @@ packages=(
   libx11-dev libxtst-dev
   # checks of the installed desktop entry and metainfo
   desktop-file-utils appstream
+  # the file writer's tests save on an ext4 file system of their own (mkfs.ext4)
+  e2fsprogs
 )
 
 missing=()
