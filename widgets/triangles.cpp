@@ -36,7 +36,8 @@ TCubiscope::TCubiscope(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      ImageList1(BuildShapeSprites()), m_beep([] { QApplication::beep(); })
+      ImageList1(BuildShapeSprites()), Session(ImageList1, 1, 1),
+      m_beep([] { QApplication::beep(); })
 {
     setObjectName(QStringLiteral("Cubiscope"));
     setWindowTitle(QStringLiteral("Cubiscope"));
@@ -102,8 +103,6 @@ void TCubiscope::createControls()
 
 void TCubiscope::FormCreate()
 {
-    Tools = ToolState{};
-    GridDrawn = false;
     if (compositorPlacesWindows()) {
         // The compositor places windows where it likes; a maximised one fills what the desktop
         // leaves free, title bar included. The layout follows the size it gives.
@@ -170,13 +169,7 @@ void TCubiscope::placeOnScreen()
 void TCubiscope::layOut(const MainLayout &layout)
 {
     applyLayout(layout);
-    if (DrawBuffer.width() == layout.image.width && DrawBuffer.height() == layout.image.height)
-        return;
-    DrawBuffer = Raster(layout.image.width, layout.image.height);
-    if (GridDrawn) {
-        paintBlankPicture(DrawBuffer);
-        pictureChanged(DrawBuffer.bounds());
-    }
+    pictureChanged(Session.resizeDrawingArea(layout.image.width, layout.image.height));
 }
 
 void TCubiscope::applyLayout(const MainLayout &layout)
@@ -198,7 +191,7 @@ void TCubiscope::applyLayout(const MainLayout &layout)
 // drawn; after that nothing wakes the program for this.
 bool TCubiscope::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && !m_drawnOn &&
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !Session.hasDrawing() &&
         !m_settleCheck->isActive() && m_settleChecksLeft == SettleChecks) {
         m_settleCheck->setInterval(FirstSettleCheckMs);
         m_settleCheck->start();
@@ -208,7 +201,7 @@ bool TCubiscope::eventFilter(QObject *watched, QEvent *event)
 
 void TCubiscope::settleCheck()
 {
-    if (m_drawnOn || --m_settleChecksLeft < 0)
+    if (Session.hasDrawing() || --m_settleChecksLeft < 0)
         return;
     placeOnScreen();
     m_settleCheck->setInterval(2 * m_settleCheck->interval());
@@ -218,7 +211,7 @@ void TCubiscope::settleCheck()
 void TCubiscope::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (isVisible() && !m_drawnOn)
+    if (isVisible() && !Session.hasDrawing())
         placeOnScreen();
 }
 
@@ -229,7 +222,7 @@ void TCubiscope::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (!isVisible())
         return;
-    if (!m_drawnOn)
+    if (!Session.hasDrawing())
         placeOnScreen();
     else if (size() != m_clientSize && !compositorPlacesWindows())
         resize(m_clientSize);
@@ -253,15 +246,14 @@ void TCubiscope::changeEvent(QEvent *event)
 
 void TCubiscope::Timer1Timer()
 {
-    if (GridDrawn)
+    if (Session.gridDrawn())
         return;
     // The window settles its size before the blank picture is first painted for it.
-    if (!m_drawnOn)
+    if (!Session.hasDrawing())
         placeOnScreen();
-    paintBlankPicture(DrawBuffer);
-    GridDrawn = true;
+    Session.firstTick();
     // From now on the drawing area shows the picture, whenever it repaints.
-    Image1->setPicture(&DrawBuffer);
+    Image1->setPicture(&Session.drawBuffer());
 }
 
 void TCubiscope::pictureChanged(Rect area)
@@ -274,10 +266,8 @@ void TCubiscope::pictureChanged(Rect area)
 
 void TCubiscope::ClearImageClick()
 {
-    Tools.reset();
-    EraseCube->showState(Tools);
-    paintBlankPicture(DrawBuffer);
-    pictureChanged(DrawBuffer.bounds());
+    pictureChanged(Session.clearImage());
+    EraseCube->showState(Session.toolState());
     ButtonPanel->select(0);
 }
 
@@ -291,19 +281,18 @@ void TCubiscope::Image1MouseMove(QPoint position)
 
 void TCubiscope::Image1MouseDown(QPoint position)
 {
-    const PressResult result = pressAt(DrawBuffer, ImageList1, Tools, position.x(), position.y());
+    const PressResult result = Session.press(position.x(), position.y());
     if (result.outcome == PressOutcome::Refused) {
         if (m_beep)
             m_beep();
         return;
     }
-    m_drawnOn = true;
     pictureChanged(result.changed);
 }
 
 void TCubiscope::SaveImageClick()
 {
-    SaveDialog1->saveImage(this, DrawBuffer);
+    SaveDialog1->saveImage(this, Session.drawBuffer());
 }
 
 void TCubiscope::HelpAboutClick()
@@ -317,20 +306,20 @@ void TCubiscope::ExitClick()
     // is released.
     Timer1->stop();
     Image1->setPicture(nullptr);
-    DrawBuffer = Raster();
+    Session.release();
     close();
 }
 
 void TCubiscope::EraseCubeClick()
 {
-    Tools.toggleEraser();
-    EraseCube->showState(Tools);
+    Session.toggleEraser();
+    EraseCube->showState(Session.toolState());
 }
 
 void TCubiscope::SpeedButtonClick(int shape)
 {
-    Tools.selectShape(shape);
-    EraseCube->showState(Tools);
+    Session.selectShape(shape);
+    EraseCube->showState(Session.toolState());
 }
 
 void TCubiscope::keyPressEvent(QKeyEvent *event)

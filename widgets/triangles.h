@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/DrawingSession.h"
 #include "core/Geometry.h"
 #include "core/MaskedImage.h"
-#include "core/Raster.h"
-#include "core/ToolState.h"
 
 #include <QMargins>
 #include <QWidget>
@@ -38,10 +37,10 @@ public:
     ~TCubiscope() override;
 
     // The picture, the tool state and the sprite list, for reading.
-    const Raster &drawBuffer() const { return DrawBuffer; }
-    const ToolState &toolState() const { return Tools; }
+    const Raster &drawBuffer() const { return Session.drawBuffer(); }
+    const ToolState &toolState() const { return Session.toolState(); }
     const std::vector<MaskedImage> &sprites() const { return ImageList1; }
-    bool gridDrawn() const { return GridDrawn; }
+    bool gridDrawn() const { return Session.gridDrawn(); }
 
     // The sound of a refused press; the system beep unless replaced.
     void setBeep(std::function<void()> beep) { m_beep = std::move(beep); }
@@ -88,10 +87,8 @@ private:
     QPushButton *HelpAbout = nullptr;
     QPushButton *Exit = nullptr;
 
-    // State shared by the handlers.
-    ToolState Tools;
-    bool GridDrawn = false;
-    Raster DrawBuffer;
+    // The picture DrawBuffer and the tool state, which the handlers change by its rules.
+    DrawingSession Session;
     // The client size that the layout was made for. Until something is drawn the window follows
     // what the window manager reports of its frame; from then on it keeps its size.
     QSize m_clientSize;
@@ -101,7 +98,6 @@ private:
     static constexpr int FirstSettleCheckMs = 50;
     QTimer *m_settleCheck = nullptr;
     int m_settleChecksLeft = SettleChecks;
-    bool m_drawnOn = false;
     QCursor m_cubeCursor;
     std::function<void()> m_beep;
 };

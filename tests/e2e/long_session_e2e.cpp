@@ -1,10 +1,9 @@
 // A long session: thousands of clicks, mixed over the palette, Erase Cube, Clear Image and the
 // drawing area, sent to the real program in batches. Afterwards the drawing area must equal the
 // core's own replay of the same clicks, and the program's memory must be where it was before.
+#include "core/DrawingSession.h"
 #include "core/Lattice.h"
 #include "core/ShapeSprite.h"
-#include "core/Stamping.h"
-#include "core/ToolState.h"
 #include "support/PictureText.h"
 #include "support/ScreenPlaces.h"
 #include "support/XSession.h"
@@ -72,23 +71,21 @@ std::vector<Click> sessionClicks(const test::ScreenPlaces &places, int count)
     return clicks;
 }
 
-// What the window's handlers do with a click, done by the core alone.
-void replay(const Click &click, Raster &picture, ToolState &tools,
-            const std::vector<MaskedImage> &sprites)
+// What the window's handlers do with a click, done by the core's drawing session alone.
+void replay(const Click &click, DrawingSession &session)
 {
     switch (click.kind) {
     case Click::Shape:
-        tools.selectShape(click.shape);
+        session.selectShape(click.shape);
         break;
     case Click::EraseCube:
-        tools.toggleEraser();
+        session.toggleEraser();
         break;
     case Click::ClearImage:
-        tools.reset();
-        paintBlankPicture(picture);
+        session.clearImage();
         break;
     case Click::Picture:
-        pressAt(picture, sprites, tools, click.picture.x, click.picture.y);
+        session.press(click.picture.x, click.picture.y);
         break;
     }
 }
@@ -130,8 +127,9 @@ TEST(LongSession, FiveThousandClicksEndAsTheCoreReplaysThemWithNoGrowthInMemory)
     };
 
     const std::vector<MaskedImage> sprites = BuildShapeSprites();
-    Raster expected = blankPicture(area.width, area.height);
-    ToolState tools;
+    DrawingSession replayed(sprites, area.width, area.height);
+    replayed.firstTick();
+    const Raster &expected = replayed.drawBuffer();
     ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "") << "blank picture";
 
     // One click of each kind first, so that what the program makes once, on first use, is
@@ -146,7 +144,7 @@ TEST(LongSession, FiveThousandClicksEndAsTheCoreReplaysThemWithNoGrowthInMemory)
     };
     send(session, warmUp, 0, warmUp.size());
     for (const Click &click : warmUp)
-        replay(click, expected, tools, sprites);
+        replay(click, replayed);
     ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "") << "warm-up";
     const long before = residentKiB(session.programPid());
 
@@ -158,7 +156,7 @@ TEST(LongSession, FiveThousandClicksEndAsTheCoreReplaysThemWithNoGrowthInMemory)
         const std::size_t to = std::min(clicks.size(), from + ClicksPerBatch);
         send(session, clicks, from, to);
         for (std::size_t i = from; i < to; ++i)
-            replay(clicks[i], expected, tools, sprites);
+            replay(clicks[i], replayed);
         ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "")
             << "after " << to << " clicks";
     }

@@ -1,5 +1,6 @@
 #include "SessionCheck.h"
 
+#include "core/DrawingSession.h"
 #include "core/Lattice.h"
 #include "core/MaskedImage.h"
 #include "core/Raster.h"
@@ -117,69 +118,79 @@ struct Change {
     Rgb now;
 };
 
-// The picture as the main window holds it, next to a model that the checker keeps up to date
-// by its own rules. Each step first acts on the picture as the window's handler does; then the
-// pixels that differ from the model (the picture before the step) are checked against the step's
-// rules, the model takes the step by its own rules, and the two must be equal again.
+// The program's own drawing session, next to a model that the checker keeps up to date by its own
+// rules. Each step first acts on the session as the main window's handler does; then the pixels
+// that differ from the model (the picture before the step) are checked against the step's rules,
+// the model takes the step by its own rules, and the two must be equal again.
 class Session {
 public:
-    Session(int width, int height) : m_picture(width, height), m_model(width, height)
+    Session(int width, int height) : m_session(sprites(), width, height), m_model(width, height)
     {
-        paintBlankPicture(m_picture);
         referenceBlank(m_model);
     }
 
-    std::string start() const
+    std::string start()
     {
-        return m_picture == m_model ? std::string() : "the first picture is not the blank one";
+        const Rect repainted = m_session.firstTick();
+        if (!m_session.gridDrawn() || repainted != m_model.bounds())
+            return "the first tick did not paint and show the whole picture";
+        return m_session.drawBuffer() == m_model ? std::string()
+                                                 : "the first picture is not the blank one";
     }
 
     std::string chooseShape(int shape)
     {
-        m_tools.selectShape(shape);
-        if (m_tools.CurrentShape != shape || m_tools.EraserOn)
+        m_session.selectShape(shape);
+        if (tools().CurrentShape != shape || tools().EraserOn)
             return "choosing shape " + std::to_string(shape) + " gave the wrong tool state";
         return nothingChanged("choosing a shape");
     }
 
     std::string toggleEraser()
     {
-        const ToolState before = m_tools;
-        m_tools.toggleEraser();
-        if (m_tools.EraserOn == before.EraserOn || m_tools.CurrentShape != before.CurrentShape)
+        const ToolState before = tools();
+        m_session.toggleEraser();
+        if (tools().EraserOn == before.EraserOn || tools().CurrentShape != before.CurrentShape)
             return "Erase Cube gave the wrong tool state";
         return nothingChanged("Erase Cube");
     }
 
     std::string clear()
     {
-        m_tools.reset();
-        paintBlankPicture(m_picture);
-        if (m_tools.CurrentShape != 0 || m_tools.EraserOn)
+        const Rect repainted = m_session.clearImage();
+        if (tools().CurrentShape != 0 || tools().EraserOn)
             return "Clear Image left the eraser on or a shape other than the first selected";
+        if (m_session.hasDrawing())
+            return "Clear Image left a drawing behind";
         collectChanges();
         referenceBlank(m_model);
+        if (repainted != m_model.bounds())
+            return "Clear Image did not repaint the whole picture";
         return matchesModel("Clear Image did not give the blank picture");
     }
 
     std::string press(int x, int y)
     {
-        const ToolState tools = m_tools;
-        const PressResult result = pressAt(m_picture, sprites(), m_tools, x, y);
-        std::string broken = checkPress(tools, result, x, y);
+        const ToolState before = tools();
+        const PressResult result = m_session.press(x, y);
+        std::string broken = checkPress(before, result, x, y);
         return broken.empty() ? broken : broken + " (press at " + at(x, y) + ")";
     }
 
 private:
+    const ToolState &tools() const { return m_session.toolState(); }
+
     std::string checkPress(const ToolState &tools, const PressResult &result, int x, int y)
     {
-        if (!(m_tools == tools))
+        if (!(this->tools() == tools))
             return "a press changed the tool state";
         collectChanges();
         for (const Change &change : m_changes)
             if (!inside(result.changed, change.x, change.y))
                 return "a change at " + at(change.x, change.y) +
                        " lies outside the area reported for repainting";
+        if (!m_changes.empty() && !m_session.hasDrawing())
+            return "a press changed the picture but the session holds no drawing";
 
         const Wide c = Wide{x} / GridStepX, d = Wide{y} / GridStepY;
         if (tools.EraserOn) {
@@ -223,12 +234,13 @@ private:
     void collectChanges()
     {
         m_changes.clear();
-        const auto rowBytes = sizeof(Rgb) * static_cast<std::size_t>(m_picture.width());
-        for (int y = 0; y < m_picture.height(); ++y) {
-            const Rgb *now = m_picture.scanLine(y);
+        const Raster &picture = m_session.drawBuffer();
+        const auto rowBytes = sizeof(Rgb) * static_cast<std::size_t>(picture.width());
+        for (int y = 0; y < picture.height(); ++y) {
+            const Rgb *now = picture.scanLine(y);
             const Rgb *was = m_model.scanLine(y);
             if (std::memcmp(now, was, rowBytes) != 0)
-                for (int x = 0; x < m_picture.width(); ++x)
+                for (int x = 0; x < picture.width(); ++x)
                     if (now[x] != was[x])
                         m_changes.push_back({x, y, was[x], now[x]});
         }
@@ -239,7 +251,7 @@ private:
         for (const Change &change : m_changes)
             if (std::string broken = checkColour(change.x, change.y, change.now); !broken.empty())
                 return broken;
-        if (!(m_picture == m_model))
+        if (!(m_session.drawBuffer() == m_model))
             return otherwise;
         return {};
     }
@@ -252,9 +264,8 @@ private:
         return {};
     }
 
-    Raster m_picture;
+    DrawingSession m_session;
     Raster m_model;
-    ToolState m_tools;
     std::vector<Change> m_changes; // kept between steps so that its memory is reused
 };
 

@@ -20,10 +20,10 @@ namespace cubiscope::test {
 
 inline constexpr int MaxSessionSteps = 256;
 
-// Runs the session through the core exactly as the main window does (the picture blank, as after
-// the first repaint tick) and checks the picture after every step: only silver, white, red, green
-// and blue; white only on lattice points; Clear Image gives the blank picture; a stamp draws its
-// sprite and changes nothing outside the sprite's cell; an erase turns only red, green and blue
+// Runs the session through the program's own DrawingSession, from its first repaint tick on, and
+// checks the picture after every step against the checker's own model: only silver, white, red,
+// green and blue; white only on lattice points; Clear Image gives the blank picture; a stamp draws
+// its sprite and changes nothing outside the sprite's cell; an erase turns only red, green and blue
 // pixels silver, exactly as a plain flood fill from the three seeds does; every change lies in
 // the area the press reports for repainting. Returns "" or what went wrong first, and where.
 std::string checkSession(const std::uint8_t *data, std::size_t size);
