@@ -25,9 +25,9 @@ public:
 
     // Puts them on `file`, an open file of the user's or one that the user may change as root:
     // the extended attributes, then the ACL, which replaces whatever ACL the file got from its
-    // folder and sets its permission bits. Attributes in namespaces that the user may not set
-    // (security.*, trusted.*, system.* other than the ACL) are left out; user.* attributes and
-    // the ACL must be kept. False, with errno set, when one could not be.
+    // folder and sets its permission bits. Attributes of the other namespaces (security.*,
+    // trusted.*, system.*) that the user may not set are left out; user.* attributes and the ACL
+    // must be kept. False, with errno set, when one could not be.
     bool applyTo(int file) const;
 
     // Whether the file system has POSIX ACLs: if not, the mode alone says who may do what.
