@@ -19,6 +19,9 @@ packages=(
   libx11-dev libxtst-dev
   # checks of the installed desktop entry and metainfo
   desktop-file-utils appstream
+  # the screen-reader test: a session bus, the accessibility bus on it, and the AT-SPI bindings
+  # that read the tree
+  at-spi2-core dbus-x11 python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()
