@@ -21,6 +21,9 @@ packages=(
   libx11-dev libxtst-dev
   # checks of the installed desktop entry and metainfo
   desktop-file-utils appstream
+  # the screen-reader test: a session bus, the accessibility bus on it, and the AT-SPI bindings
+  # that read the tree
+  at-spi2-core dbus-x11 python3-pyatspi gir1.2-atspi-2.0
   # the file writer's tests save on an ext4 file system of their own (mkfs.ext4)
   e2fsprogs
 )
