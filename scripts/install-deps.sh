@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev git clang-format
+  # POSIX ACLs, which a replaced file keeps
+  libacl1-dev
   # the toolkit's Wayland platform, so that Wayland desktops run the program natively
   qt6-wayland
   # tests and benchmarks
@@ -22,6 +24,8 @@ packages=(
   # the screen-reader test: a session bus, the accessibility bus on it, and the AT-SPI bindings
   # that read the tree
   at-spi2-core dbus-x11 python3-pyatspi gir1.2-atspi-2.0
+  # the file writer's tests save on an ext4 file system of their own (mkfs.ext4)
+  e2fsprogs
 )
 
 missing=()
