@@ -16,7 +16,7 @@ run=(
   qt6-base-dev      # the toolkit: Qt 6 Widgets
   libgl-dev         # the toolkit's OpenGL headers, which its CMake files look for
   libxcb1-dev       # asks the X server where the window manager put the main window
-  libgif-dev        # the build-time tool that draws the examples picture
+  libgif-dev        # the build-time tool that draws the examples picture; configuring needs it
   qt6-wayland       # the toolkit's Wayland platform, so that Wayland desktops run it natively
   fonts-dejavu-core # the fonts the windows are laid out for
   fonts-liberation2 #   (Liberation Sans is metric-compatible with Arial)
