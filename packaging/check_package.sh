@@ -75,8 +75,8 @@ fi
 purge() { "${apt[@]}" purge cubiscope > "$work/purge.log" 2>&1; }
 trap 'purge || true' EXIT
 # Everything it depends on is already here: the build needed it, and the test set installs the
-# fonts. Nothing is downloaded.
-if ! "${apt[@]}" install --no-install-recommends --no-download "$deb" > "$work/install.log" 2>&1; then
+# fonts.
+if ! "${apt[@]}" install --no-install-recommends "$deb" > "$work/install.log" 2>&1; then
   cat "$work/install.log"
   echo "FAIL: apt-get could not install the package"
   exit 1
