@@ -16,6 +16,10 @@ int main(int argc, char *argv[])
     // no run sees another's and the user's own stay untouched.
     const QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // A desktop session has a runtime folder of its own; without one Qt warns on every start.
+    const QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QApplication app(argc, argv);
     cubiscope::applyClassicLook(app);
     ::testing::InitGoogleTest(&argc, argv);
