@@ -3,13 +3,12 @@
 // and erases where the drawing area can be reached, shows the picture wherever the area is not
 // covered, saves a BMP file that holds exactly the picture, and exits with status 0, with no
 // leak of ours (the program runs with leak checking on).
-#include "core/BmpEncoder.h"
+#include "core/DrawingSession.h"
 #include "core/Lattice.h"
 #include "core/ShapeSprite.h"
-#include "core/Stamping.h"
-#include "core/ToolState.h"
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
+#include "support/SaveDialogDriver.h"
 #include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
@@ -19,10 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <thread>
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
@@ -78,7 +74,10 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
             area));
     };
 
-    Raster expected = blankPicture(area.width, area.height);
+    const std::vector<MaskedImage> sprites = BuildShapeSprites();
+    DrawingSession drawing(sprites, area.width, area.height);
+    drawing.firstTick();
+    const Raster &expected = drawing.drawBuffer();
     ASSERT_EQ(test::pictureDifference(screenShows(expected), visible(expected)), "")
         << "blank picture";
 
@@ -117,51 +116,36 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
     // Cubes at the top left, beside each other, and on the lattice cell nearest the bottom right
     // corner, clipped there; then the eraser on the first one. Only presses that reach the
     // drawing area are made: on the smallest screens the palette covers all of it.
-    const std::vector<MaskedImage> sprites = BuildShapeSprites();
-    ToolState tools;
     const auto click = [&](Point p) { session.click(p.x, p.y); };
     const auto press = [&](Point picture) {
         if (!places.reachable(picture))
             return;
         click(places.onScreen(picture));
-        pressAt(expected, sprites, tools, picture.x, picture.y);
+        drawing.press(picture.x, picture.y);
     };
     Point corner{area.width - 5, area.height - 5};
     if (!isLatticeCell(cellAt(corner.x, corner.y)))
         corner.x = std::max(corner.x - GridStepX, 0);
     click(places.paletteButton(9));
-    tools.selectShape(9);
+    drawing.selectShape(9);
     press({75, 40});
     press({105, 57});
     press(corner);
     click(places.eraseCube());
-    tools.toggleEraser();
+    drawing.toggleEraser();
     press({75, 40});
     ASSERT_EQ(test::pictureDifference(screenShows(expected), visible(expected)), "")
         << "drawn and erased";
 
-    click(places.saveImage());
-    ASSERT_TRUE(session.waitForWindows("^Save As", 1));
-    session.key("ctrl+a"); // the name field has the focus
-    session.xdotool({"type", "--delay", "10", target.string()});
-    session.key("Return");
-    ASSERT_TRUE(session.waitForWindows("^Save As", 2)); // the create question, Yes by default
-    const auto saveStart = std::chrono::steady_clock::now();
-    session.key("Return");
     const std::string wanted = test::bmpFileBytes(expected);
-    std::string file;
-    for (int i = 0; i < 1200 && file.size() != wanted.size(); ++i) {
-        std::this_thread::sleep_for(50ms);
-        if (std::filesystem::exists(target))
-            file = test::fileContents(target);
-    }
-    const double saveSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - saveStart).count();
+    const test::DialogSave saved =
+        test::saveThroughDialog(session, places.saveImage(), target, wanted.size());
+    ASSERT_EQ(saved.failure, "");
     std::printf("%d x %d: a %zu-byte file saved in %.2f s after Yes\n", screen.width, screen.height,
-                file.size(), saveSeconds);
-    EXPECT_TRUE(file == wanted) << "the saved file is not the picture's BMP file";
+                saved.file.size(), saved.secondsAfterYes);
+    EXPECT_TRUE(saved.file == wanted) << "the saved file is not the picture's BMP file";
+    ASSERT_TRUE(saved.closed) << "the Save As windows did not close";
 
-    ASSERT_TRUE(session.waitForWindows("^Save As", 0));
     click(places.exit());
     EXPECT_EQ(session.waitForExit(60s), 0);
     std::filesystem::remove_all(folder);
