@@ -56,22 +56,23 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
                                        "LSAN_OPTIONS=suppressions=" CUBISCOPE_LSAN_SUPPRESSIONS
                                        ":print_suppressions=0"});
     // The drawing area as the screen shows it, black where a panel covers it.
-    std::vector<Point> covered;
-    for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x)
-            if (!places.reachable({x, y}))
-                covered.push_back({x, y});
+    const std::vector<Rect> hidden = places.hiddenParts();
     const auto visible = [&](Raster picture) {
-        for (const Point p : covered)
-            picture.setPixel(p.x, p.y, colours::Black);
+        picture.setFillColour(colours::Black);
+        for (const Rect part : hidden)
+            picture.fillRect(part);
         return picture;
     };
+    // Where nothing hides the drawing area, as on the large screens, the screen is compared as it
+    // is: a copy of every poll would take longer than the poll itself.
     const auto screenShows = [&](const Raster &picture) {
         const Raster wanted = visible(picture);
-        return visible(test::crop(
-            session.waitForScreen(
-                [&](const Raster &shot) { return visible(test::crop(shot, area)) == wanted; }, 60s),
-            area));
+        return visible(session.waitForScreen(
+            area,
+            [&](const Raster &shown) {
+                return hidden.empty() ? shown == wanted : visible(shown) == wanted;
+            },
+            60s));
     };
 
     const std::vector<MaskedImage> sprites = BuildShapeSprites();
@@ -92,7 +93,9 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
         {layout.erasePanel, {layout.clearImage, layout.eraseCube}},
         {layout.controlPanel, {layout.saveImage, layout.helpAbout, layout.exit}},
     };
-    const auto notSilver = [&](const Raster &shot) {
+    // Only the part of the screen that holds both panels is read.
+    const Rect panelsArea = layout.erasePanel.united(layout.controlPanel);
+    const auto notSilver = [&](const Raster &shown) {
         int count = 0;
         for (const auto &[panel, buttons] : sidePanels) {
             const Rect face =
@@ -103,13 +106,14 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
                     const bool onButton = std::any_of(buttons.begin(), buttons.end(), [&](Rect b) {
                         return test::contains(b.translated(panel.topLeft()), {x, y});
                     });
-                    count += !onButton && shot.pixel(x, y) != colours::Silver;
+                    count += !onButton &&
+                             shown.pixel(x - panelsArea.x, y - panelsArea.y) != colours::Silver;
                 }
         }
         return count;
     };
     EXPECT_EQ(notSilver(session.waitForScreen(
-                  [&](const Raster &shot) { return notSilver(shot) == 0; }, 20s)),
+                  panelsArea, [&](const Raster &shown) { return notSilver(shown) == 0; }, 20s)),
               0)
         << "pixels of the side panels' faces that are not silver";
 

@@ -62,15 +62,15 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
     DrawingSession drawing(sprites, layout.image.width, layout.image.height);
     drawing.firstTick();
     const Raster &picture = drawing.drawBuffer();
-    const auto shows = [&](const Raster &expected) {
-        return [&area, expected = scaledUp(expected)](const Raster &shot) {
-            return test::crop(shot, area) == expected;
-        };
+    const auto shows = [](const Raster &expected) {
+        return [expected = scaledUp(expected)](const Raster &shown) { return shown == expected; };
     };
-    Raster screen = session.waitForScreen(shows(picture), 30s);
-    ASSERT_EQ(test::pictureDifference(test::crop(screen, area), scaledUp(picture)), "");
+    ASSERT_EQ(test::pictureDifference(session.waitForScreen(area, shows(picture), 30s),
+                                      scaledUp(picture)),
+              "");
     // The window covers the whole screen.
-    EXPECT_EQ(screen.pixel(1024 * Scale - 1, 768 * Scale - 1), colours::Silver);
+    EXPECT_EQ(session.screenshot({1024 * Scale - 1, 768 * Scale - 1, 1, 1}).pixel(0, 0),
+              colours::Silver);
 
     // The palette's pictures are sharp too: each opaque pixel of a cube a block of its colour.
     const auto buttonOnScreen = [&](int shape) {
@@ -80,7 +80,7 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
         return scaled(button);
     };
     const MaskedImage &sprite = sprites[1];
-    const Raster button = test::crop(screen, buttonOnScreen(1));
+    const Raster button = session.screenshot(buttonOnScreen(1));
     ASSERT_EQ(button.width(), sprite.width() * Scale);
     int unlike = 0;
     for (int y = 0; y < button.height(); ++y)
@@ -112,8 +112,9 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
         session.click(press.onScreen.x, press.onScreen.y);
         drawing.press(press.inPicture.x, press.inPicture.y);
     }
-    screen = session.waitForScreen(shows(picture), 10s);
-    EXPECT_EQ(test::pictureDifference(test::crop(screen, area), scaledUp(picture)), "");
+    EXPECT_EQ(test::pictureDifference(session.waitForScreen(area, shows(picture), 10s),
+                                      scaledUp(picture)),
+              "");
 
     // Saving writes the picture in picture pixels.
     const Point save = centreOf(scaled(layout.saveImage.translated(layout.controlPanel.topLeft())));

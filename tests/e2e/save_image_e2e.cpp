@@ -27,14 +27,12 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
     const test::ScreenPlaces places(1024, 768);
     const Rect drawingArea = places.drawingArea();
     const Raster blank = blankPicture(drawingArea.width, drawingArea.height);
-    session.waitForScreen([&](const Raster &s) { return test::crop(s, drawingArea) == blank; },
-                          20s);
+    session.waitForScreen(
+        drawingArea, [&](const Raster &shown) { return shown == blank; }, 20s);
     const Point cube = places.onScreen({75, 40}); // a cube on the lattice
     session.click(cube.x, cube.y);
-    const Raster drawn =
-        test::crop(session.waitForScreen(
-                       [&](const Raster &s) { return test::crop(s, drawingArea) != blank; }, 10s),
-                   drawingArea);
+    const Raster drawn = session.waitForScreen(
+        drawingArea, [&](const Raster &shown) { return shown != blank; }, 10s);
     ASSERT_NE(drawn, blank);
 
     const test::DialogSave saved =
@@ -44,10 +42,8 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
     EXPECT_EQ(test::pictureDifference(test::bmpPicture(saved.file), drawn), "");
     EXPECT_TRUE(saved.closed) << "the Save As windows did not close";
     // The screen shows the same picture once the dialog has gone.
-    const Raster after =
-        test::crop(session.waitForScreen(
-                       [&](const Raster &s) { return test::crop(s, drawingArea) == drawn; }, 10s),
-                   drawingArea);
+    const Raster after = session.waitForScreen(
+        drawingArea, [&](const Raster &shown) { return shown == drawn; }, 10s);
     EXPECT_EQ(test::pictureDifference(after, drawn), "");
 
     session.key("Escape");
