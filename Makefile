@@ -1,14 +1,22 @@
-# The two everyday commands: `make run` builds and starts Cubiscope, `make test` builds it and
-# runs every test. Both install what is missing first (Debian 12, as root or with sudo).
+# The everyday commands: `make run` builds and starts Cubiscope, `make test` builds it and runs
+# every test, `make deb` builds the Debian package. Each installs what it is missing first (Debian
+# 12, as root or with sudo): `make run` only what building and running the program need.
 
-.PHONY: run test deps build fuzz release clean format check-format
+.PHONY: run test deb deps-run deps-deb deps-test build fuzz release clean format check-format
 
-deps:
-	@scripts/install-deps.sh
+deps-run:
+	@scripts/install-deps.sh run
 
-release: deps
+deps-deb:
+	@scripts/install-deps.sh run deb
+
+deps-test:
+	@scripts/install-deps.sh run deb test
+
+# The program alone, optimised: no tests, no benchmarks.
+release: deps-run
 	cmake --preset release
-	cmake --build --preset release
+	cmake --build --preset release --target cubiscope
 
 run: release
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -18,17 +26,21 @@ run: release
 	fi
 	build/release/app/cubiscope
 
-build: deps
+# The binary package, built from a copy of the tree; the .deb lands in build/deb/.
+deb: deps-deb
+	scripts/build-deb.sh build/deb
+
+build: deps-test
 	cmake --preset dev
 	cmake --build --preset dev
 
 # The core's fuzz target, built with clang; its test fuzzes for a minute.
-fuzz: deps
+fuzz: deps-test
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 
 # Unformatted sources fail the tests; `make format` formats them.
-check-format:
+check-format: deps-test
 	@scripts/check-format.sh
 
 test: check-format build fuzz

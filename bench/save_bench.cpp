@@ -44,7 +44,9 @@ QString scratchFile(const char *name)
 
 bool saveOurs()
 {
-    return !writeBmpFile(scratchFile("ours.bmp"), picture());
+    const QString file = scratchFile("ours.bmp");
+    return writeBmpFile(file, picture(), identifyFile(QFile::encodeName(file).toStdString()))
+        .written;
 }
 
 bool saveWithQImage()

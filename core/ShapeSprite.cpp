@@ -48,8 +48,28 @@ bool inCut(Cut cut, int x, int y)
     return false;
 }
 
+// Clockwise from the top.
 constexpr Cut AllCuts[] = {CutTop,    CutUpperRight, CutLowerRight,
                            CutBottom, CutLowerLeft,  CutUpperLeft};
+
+const char *cornerName(Cut cut)
+{
+    switch (cut) {
+    case CutTop:
+        return "top";
+    case CutUpperRight:
+        return "upper right";
+    case CutLowerRight:
+        return "lower right";
+    case CutBottom:
+        return "bottom";
+    case CutLowerLeft:
+        return "lower left";
+    case CutUpperLeft:
+        return "upper left";
+    }
+    return "";
+}
 
 } // namespace
 
@@ -75,6 +95,24 @@ CutSet ShapeCuts(int index)
     if (index & 4)
         cuts |= CutBottom;
     return cuts;
+}
+
+std::string shapeDescription(int index)
+{
+    const CutSet cuts = ShapeCuts(index);
+    std::vector<const char *> corners;
+    for (Cut cut : AllCuts)
+        if (cuts & cut)
+            corners.push_back(cornerName(cut));
+    if (corners.empty())
+        return "Whole cube";
+    std::string text = "Cube cut at the ";
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == corners.size() ? " and " : ", ";
+        text += corners[i];
+    }
+    return text;
 }
 
 MaskedImage BuildShapeSprite(int index)

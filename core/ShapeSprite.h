@@ -4,6 +4,7 @@
 #include "MaskedImage.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace cubiscope {
@@ -29,6 +30,11 @@ using CutSet = std::uint8_t;
 
 // The cut-outs of shape `index` (0..63); each of the 64 combinations occurs exactly once.
 CutSet ShapeCuts(int index);
+
+// What shape `index` is, in words a person can tell apart: "Whole cube" for shape 0, otherwise
+// the corners of its cut-outs, clockwise from the top, as in "Cube cut at the top and lower left".
+// Screen readers announce the palette buttons by it.
+std::string shapeDescription(int index);
 
 // The sprite of shape `index`: the full cube with the pixels of its cut-outs made transparent.
 MaskedImage BuildShapeSprite(int index);

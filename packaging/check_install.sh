@@ -1,6 +1,5 @@
 #!/bin/sh
-# Installs the build into a fresh prefix and checks what a desktop finds there: the program, its
-# desktop entry, its icons, its AppStream metainfo and the examples picture.
+# Installs the build into a fresh prefix and checks what a desktop finds there (check_files.sh).
 # Usage: check_install.sh BUILD_DIR WORK_DIR APP_ID DESKTOP_ID ICON_NAME
 set -eu
 build=$1 work=$2 app_id=$3 desktop_id=$4 icon=$5
@@ -9,59 +8,9 @@ rm -rf "$work"
 mkdir -p "$work"
 # A space in the prefix: the entry must still name the program correctly.
 prefix="$work/pre fix"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" || { cat "$work/install.log"; exit 1; }
-
-[ -x "$prefix/bin/cubiscope" ] || fail "bin/cubiscope is missing or not executable"
-gif="$prefix/share/cubiscope/CubiscopeExamples.gif"
-[ "$(head -c 4 "$gif" 2>/dev/null)" = "GIF8" ] || fail "share/cubiscope/CubiscopeExamples.gif is missing or no GIF"
-
-entry="$prefix/share/applications/$desktop_id"
-if [ ! -f "$entry" ]; then
-  fail "share/applications/$desktop_id is missing"
-else
-  expected_exec="Exec=\"$prefix/bin/cubiscope\""
-  grep -qxF "$expected_exec" "$entry" || fail "the entry's Exec line is not $expected_exec"
-  grep -qxF "Icon=$icon" "$entry" || fail "the entry's Icon is not $icon"
-  grep -qxF "Name=Cubiscope" "$entry" || fail "the entry's Name is not Cubiscope"
-  grep -qxF "Categories=Graphics;2DGraphics;" "$entry" || fail "the entry's Categories differ"
-  if command -v desktop-file-validate > /dev/null; then
-    out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
-    [ -z "$out" ] || echo "desktop-file-validate says: $out"
-  else
-    echo "desktop-file-validate is not installed: the entry was not validated"
-  fi
-fi
-
-# Each size is the 32 × 32 icon with every pixel made a square block.
-icons="$prefix/share/icons/hicolor"
-small="$icons/32x32/apps/$icon.png"
-[ -f "$small" ] || fail "the 32x32 icon is missing"
-for factor in 2 4 8; do
-  size=$((32 * factor))
-  large="$icons/${size}x${size}/apps/$icon.png"
-  if [ ! -f "$large" ]; then
-    fail "the ${size}x${size} icon is missing"
-  elif command -v convert-im6.q16 > /dev/null && [ -f "$small" ]; then
-    convert-im6.q16 "$small" -scale "$((100 * factor))%" "RGBA:$work/expected.rgba"
-    convert-im6.q16 "$large" "RGBA:$work/actual.rgba"
-    cmp -s "$work/expected.rgba" "$work/actual.rgba" ||
-      fail "the ${size}x${size} icon is not the 32x32 one scaled by $factor"
-  fi
-done
-
-metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
-if [ ! -f "$metainfo" ]; then
-  fail "share/metainfo/$app_id.metainfo.xml is missing"
-elif command -v appstreamcli > /dev/null; then
-  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
-  out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
-else
-  echo "appstreamcli is not installed: the metainfo was not validated"
-fi
-
-[ "$failures" -eq 0 ] || exit 1
+sh "$(dirname "$0")/check_files.sh" "$prefix" "\"$prefix/bin/cubiscope\"" "$app_id" "$desktop_id" \
+  "$icon" "$work/scratch"
 rm -rf "$work"
 echo "installed and checked: $prefix"

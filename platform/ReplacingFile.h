@@ -5,60 +5,139 @@
 #include <span>
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace cubiscope {
+
+// Which file a name stood for when the user was asked about it: a file, by its device and inode,
+// or none. A save acts only on the answer to that question.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// The file that `path` names now, links followed; none when there is no file to be found there.
+FileIdentity identifyFile(const std::string &path);
 
 // A new file that takes the place of a named one only once it is whole and on disk, so that a
 // failure at any point leaves the file that was there before as it was.
 //
-// The bytes go to a file of its own in the target's folder: an unnamed one (O_TMPFILE) where the
-// file system can make it, or else one with a short name of its own, so that any name the file
-// system takes for the target also leaves room for it. It is renamed over the target at the end,
-// and the folder is synced after that. Whatever fails, it is removed again.
+// A new name gets an unnamed file (O_TMPFILE) that is linked under it at the end, which fails if
+// anything took the name meanwhile; where the file system has no unnamed files, a file with a
+// short name of its own is renamed to it without replacing anything. A file that is replaced gets
+// its successor beside it, which takes its owner, group, mode, POSIX ACL and extended attributes
+// and is then renamed over it, after a last check that the name still leads to the file the user
+// chose. The folder is synced at the end. Whatever fails, the new file is removed again.
 //
 // Only a regular file is replaced, and only one that the user may write and that grants some
 // write permission: a FIFO, a socket, a device node or a folder under the name is refused, and so
-// is a read-only file, for root too. The replaced file keeps its owner, group and whole mode;
-// where its owner or group cannot be kept, it is refused rather than handed to the user. A link
-// under the name is followed, and stays a link, only where the kernel's protection for links in
-// sticky, world-writable folders (fs.protected_symlinks) would follow it, whatever that setting
-// is on this system: there, only links of the user or of the folder's owner are followed.
+// is a read-only file, for root too, and one marked immutable or append-only. A file that would
+// change owner is refused rather than handed to the user. One whose group the user cannot give
+// (a group the user is not in) keeps its owner and takes the user's group instead, with every
+// permission of its owning group taken away, so that no one gains access. A link under the name
+// is followed, and stays a link, only where the kernel's protection for links in sticky,
+// world-writable folders (fs.protected_symlinks) would follow it, whatever that setting is on this
+// system: there, only links of the user or of the folder's owner are followed. In a folder that
+// only lets files be added (append-only), a new file is made under its name directly, and a file
+// is never replaced: the old one could not be removed.
+//
+// While the new file has a name of its own, the writer holds a lock on it. Each save removes the
+// writer's own temporary files in the folder that a killed save left behind: those of its name
+// pattern that belong to the user, have no other name, are unlocked and were last written a
+// minute or more ago.
 class ReplacingFile final {
 public:
-    enum class Outcome { Done, CannotCreate, WriteFailed };
+    enum class Outcome {
+        Done,         // the new file is under the name and on disk
+        NotConfirmed, // the new file is under the name, but the folder's sync failed
+        CannotCreate, // nothing was put under the name
+        WriteFailed,  // the bytes could not be written or put on disk; the name is as it was
+    };
+
+    // Why a save did not simply succeed.
+    enum class Problem {
+        None,
+        FolderMissing,     // the folder does not exist, or a part of its path is no folder
+        FolderNotOpened,   // the folder cannot be opened or searched
+        NameTooLong,       // the name, or a part of the path, is longer than the system allows
+        LinkNotFollowed,   // another user's link in a sticky, world-writable folder
+        LinkUnusable,      // a link that cannot be read, or too many links in a row
+        Changed,           // the name leads to another file than the one the user chose
+        Appeared,          // a file appeared under a name the user chose as a new one
+        Gone,              // the file the user chose to replace is no longer there
+        NotARegularFile,   // a folder, FIFO, socket or device node
+        ReadOnlyFile,      // the file grants no write permission to anyone
+        NotWritable,       // the user may not write the file
+        ProtectedFile,     // marked immutable or append-only
+        AnotherUsersFile,  // replacing it would change its owner
+        AppendOnlyFolder,  // the folder lets files be added but not replaced
+        FolderNotWritable, // no new file can be made in the folder
+        AccessNotKept,     // the old file's ACL or extended attributes could not be read or kept
+        WriteError,        // writing or syncing the new file failed (see the error number)
+        NotPutInPlace,     // the new file could not take the name
+        FolderNotSynced,   // the folder's sync failed once the new file was in place
+        SystemError,       // anything else (see the error number)
+    };
+
+    struct Report {
+        Outcome outcome = Outcome::Done;
+        Problem problem = Problem::None;
+        // The system's error number behind the problem, where there is one.
+        int error = 0;
+        // A file stood under the name; unless the save is done, it is as it was.
+        bool replacing = false;
+        // The file took the user's group, without any permission for that group.
+        bool groupCleared = false;
+    };
 
     ReplacingFile() = default;
     ReplacingFile(const ReplacingFile &) = delete;
     ReplacingFile &operator=(const ReplacingFile &) = delete;
-    ~ReplacingFile(); // removes the file unless it was committed
+    ~ReplacingFile(); // removes the new file unless it was committed
 
-    // Makes the new file for the target `path`, a name as the file system takes it. Returns
-    // CannotCreate when the target may not be made or replaced.
-    Outcome open(const std::string &path);
+    // Makes the new file for the target `path`, a name as the file system takes it, when the name
+    // still stands for `chosen`, the file (or the absence of one) that the user agreed to replace
+    // (or to create). CannotCreate when the target may not be made or replaced.
+    Outcome open(const std::string &path, const FileIdentity &chosen);
 
-    // Appends `bytes` to the new file. Returns WriteFailed when they could not all be written.
+    // Appends `bytes` to the new file. WriteFailed when they could not all be written.
     Outcome write(std::span<const std::uint8_t> bytes);
 
-    // Puts the new file on disk and in the target's place. CannotCreate when it cannot take the
-    // place, WriteFailed when the disk did not take it; either way the target is as it was,
-    // except when only the folder's sync fails at the very end (WriteFailed): the new file is in
-    // place then, but may not survive a power loss.
+    // Puts the new file on disk and under the name.
     Outcome commit();
 
+    // How the last step went, and why.
+    const Report &report() const { return m_report; }
+
 private:
+    Outcome fail(Outcome outcome, Problem problem, int error);
+    Outcome follow(const std::string &path, const FileIdentity &chosen);
+    Outcome checkReplaced(const struct stat &info, const FileIdentity &chosen);
     Outcome create();
     int createNamed(mode_t mode);
-    bool keepOwner();
-    bool keepMode();
+    Outcome keepOwner();
+    Outcome keepAccess();
     Outcome takePlace();
-    bool giveName();
+    Outcome takeNewName();
+    Outcome replace();
+    bool giveName(const std::string &name);
+    bool renameWithoutReplacing();
+    bool stillReplaced() const;
     void discard();
 
+    Report m_report;
     int m_folder = -1;                     // where the target is, once links are followed
     std::string m_name;                    // the target's name in that folder
     std::optional<struct stat> m_replaced; // the target's status, when it exists
-    int m_file = -1;                       // the new file, until it is committed
-    std::string m_temporaryName;           // the new file's own name, while it has one
+    int m_old = -1;                        // the target, opened for its attributes
+    bool m_appendOnlyFolder = false;
+    int m_file = -1;             // the new file, until it is committed
+    bool m_unnamed = false;      // the new file was made without a name (O_TMPFILE)
+    bool m_underTarget = false;  // the new file was made under the target's name itself
+    std::string m_temporaryName; // the new file's own name, while it has one
 };
 
 } // namespace cubiscope

@@ -18,6 +18,8 @@ ShapePalette::ShapePalette(const std::vector<MaskedImage> &sprites, QWidget *par
     for (int shape = 0; shape < ShapeCount; ++shape) {
         auto *button = new SpeedButton(this);
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(shape + 1));
+        // What a screen reader says of the button, since the picture says nothing to it.
+        button->setAccessibleName(QString::fromStdString(shapeDescription(shape)));
         button->setGeometry(toQRect(paletteButtonGeometry(shape)));
         // The cube's faces, transparent round them, so that the button's own face shows there.
         button->setPicture(

@@ -1,5 +1,6 @@
 #include "triangles.h"
 
+#include "AccessibleInterfaces.h"
 #include "DrawingArea.h"
 #include "EraserButton.h"
 #include "QtImages.h"
@@ -39,6 +40,7 @@ TCubiscope::TCubiscope(QWidget *parent)
       ImageList1(BuildShapeSprites()), Session(ImageList1, 1, 1),
       m_beep([] { QApplication::beep(); })
 {
+    installAccessibleInterfaces();
     setObjectName(QStringLiteral("Cubiscope"));
     setWindowTitle(QStringLiteral("Cubiscope"));
     setUpClassicWindow(*this);
@@ -57,18 +59,25 @@ void TCubiscope::createControls()
     ImageBorderBevel->setObjectName(QStringLiteral("ImageBorderBevel"));
     ImageBorderBevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ImageBorderBevel->setLineWidth(1);
+    ImageBorderBevel->setAccessibleName(QStringLiteral("Drawing area border"));
 
     Image1 = new DrawingArea(this);
     Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAccessibleName(QStringLiteral("Drawing area"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("A click on or near a dot of the grid places the chosen cube there; with "
+                       "the eraser on, a click erases the cube under the pointer."));
     connect(Image1, &DrawingArea::pressed, this, &TCubiscope::Image1MouseDown);
     connect(Image1, &DrawingArea::moved, this, &TCubiscope::Image1MouseMove);
 
     ButtonPanel = new ShapePalette(ImageList1, this);
     ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    ButtonPanel->setAccessibleName(QStringLiteral("Cube shapes"));
     connect(ButtonPanel, &ShapePalette::shapeClicked, this, &TCubiscope::SpeedButtonClick);
 
     ErasePanel = new BevelPanel(this);
     ErasePanel->setObjectName(QStringLiteral("ErasePanel"));
+    ErasePanel->setAccessibleName(QStringLiteral("Clear and erase"));
     ClearImage =
         ErasePanel->addPushButton(QStringLiteral("ClearImage"), QStringLiteral("Clear Image"));
     connect(ClearImage, &QPushButton::clicked, this, &TCubiscope::ClearImageClick);
@@ -78,6 +87,7 @@ void TCubiscope::createControls()
 
     ControlPanel = new BevelPanel(this);
     ControlPanel->setObjectName(QStringLiteral("ControlPanel"));
+    ControlPanel->setAccessibleName(QStringLiteral("Save, help and exit"));
     SaveImage =
         ControlPanel->addPushButton(QStringLiteral("SaveImage"), QStringLiteral("Save Image"));
     connect(SaveImage, &QPushButton::clicked, this, &TCubiscope::SaveImageClick);

@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace cubiscope;
@@ -232,6 +233,41 @@ TEST(ShapeCuts, FollowTheGroupTable)
     EXPECT_EQ(ShapeCuts(21), CutUpperLeft | CutBottom | CutLowerRight);
     EXPECT_EQ(ShapeCuts(63),
               CutTop | CutUpperLeft | CutUpperRight | CutLowerLeft | CutLowerRight | CutBottom);
+}
+
+// A screen reader tells the shapes apart by these words alone.
+TEST(ShapeDescription, NamesTheCornersOfTheCutOutsClockwiseFromTheTop)
+{
+    const struct {
+        int index;
+        const char *text;
+    } examples[] = {
+        {0, "Whole cube"},
+        {1, "Cube cut at the lower left"},
+        {3, "Cube cut at the lower right and lower left"},
+        {8, "Cube cut at the top"},
+        {21, "Cube cut at the lower right, bottom and upper left"},
+        {63, "Cube cut at the top, upper right, lower right, bottom, lower left and upper left"},
+    };
+    for (const auto &example : examples)
+        EXPECT_EQ(shapeDescription(example.index), example.text);
+
+    const struct {
+        Cut cut;
+        const char *words;
+    } corners[] = {
+        {CutTop, "top"},       {CutUpperRight, "upper right"}, {CutLowerRight, "lower right"},
+        {CutBottom, "bottom"}, {CutLowerLeft, "lower left"},   {CutUpperLeft, "upper left"}};
+    std::set<std::string> seen;
+    for (int index = 0; index < ShapeCount; ++index) {
+        const std::string text = shapeDescription(index);
+        seen.insert(text);
+        for (const auto &corner : corners)
+            EXPECT_EQ(text.find(corner.words) != std::string::npos,
+                      (ShapeCuts(index) & corner.cut) != 0)
+                << "shape " << index << ": " << text << " / " << corner.words;
+    }
+    EXPECT_EQ(seen.size(), 64u) << "no two shapes are described alike";
 }
 
 TEST(ShapeSprite, EverySpriteIsTheFullCubeLessTheRowsOfItsCutOuts)

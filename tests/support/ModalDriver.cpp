@@ -13,15 +13,17 @@ namespace {
 
 std::string describe(const QMessageBox &box)
 {
+    if (box.icon() == QMessageBox::Critical)
+        return "critical " + (box.windowTitle() + QStringLiteral(": ") + box.text()).toStdString();
     if (box.text().contains(QStringLiteral("already exists")))
         return "replace";
     if (box.text().contains(QStringLiteral("Do you want to create it?")))
         return "create";
     if (box.text().contains(QStringLiteral("The folder does not exist")))
         return "refused";
-    const char *icon = box.icon() == QMessageBox::Critical ? "critical" : "other";
-    return icon + (QStringLiteral(" ") + box.windowTitle() + QStringLiteral(": ") + box.text())
-                      .toStdString();
+    if (box.text().contains(QStringLiteral("The name is longer than the system allows")))
+        return "too long";
+    return "other " + (box.windowTitle() + QStringLiteral(": ") + box.text()).toStdString();
 }
 
 } // namespace

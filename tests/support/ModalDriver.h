@@ -36,8 +36,8 @@ public:
 
     struct Result {
         bool done = false;
-        // The message boxes met, as "replace", "create", "refused" for the save dialog's
-        // questions and its refusal, or the caption and text of any other box.
+        // The message boxes met, as "replace", "create", "refused" and "too long" for the save
+        // dialog's questions and its refusals, or the kind, caption and text of any other box.
         std::vector<std::string> boxes;
         std::vector<std::string> unexpected;
     };

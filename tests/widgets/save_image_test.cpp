@@ -178,6 +178,13 @@ TEST(SaveImage, AsksExactlyOneQuestionBeforeItAcceptsAName)
          {B::Ok},
          {"refused"},
          false},
+        {"a path longer than the system allows is refused",
+         Earlier::None,
+         (QString(210, QLatin1Char('d')) + QLatin1Char('/')).repeated(20) +
+             QStringLiteral("picture.bmp"),
+         {B::Ok},
+         {"too long"},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,18 +309,37 @@ TEST(SaveImage, FailuresAreReportedAndEverythingGoesOn)
         QString typed;
         std::function<void(const QString &folder, const QString &target)> meanwhile;
         QStringList left;
+        std::string reason;    // the lines after the first
+        bool existing = false; // a file under the name before: the question is whether to replace
     };
+    const QByteArray earlier("earlier content");
     const Case cases[] = {
         {"a folder made under the name",
          QStringLiteral("picture.bmp"),
          [](const QString &, const QString &target) { QDir().mkdir(target); },
-         {QStringLiteral("picture.bmp")}},
+         {QStringLiteral("picture.bmp")},
+         "\nSomething of that name appeared after you chose to create it.\nNothing was saved."},
         {"the folder removed",
          QStringLiteral("sub/picture.bmp"),
          [](const QString &folder, const QString &) {
              QDir(folder + QStringLiteral("/sub")).removeRecursively();
          },
-         {}},
+         {},
+         "\nThe folder does not exist.\nNothing was saved."},
+        {"the file swapped for a link to another file",
+         QStringLiteral("picture.bmp"),
+         [&](const QString &folder, const QString &target) {
+             QFile third(folder + QStringLiteral("/third.bmp"));
+             ASSERT_TRUE(third.open(QIODevice::WriteOnly));
+             third.write(earlier);
+             third.close();
+             ASSERT_TRUE(QFile::remove(target));
+             ASSERT_TRUE(QFile::link(QStringLiteral("third.bmp"), target));
+         },
+         {QStringLiteral("picture.bmp"), QStringLiteral("third.bmp")},
+         "\nThe name now leads to another file than the one you chose to replace.\nNothing was "
+         "saved.",
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,6 +347,11 @@ TEST(SaveImage, FailuresAreReportedAndEverythingGoesOn)
         if (c.typed.startsWith(QStringLiteral("sub/")))
             QDir(f.folder.path()).mkdir(QStringLiteral("sub"));
         const QString target = f.path(c.typed);
+        if (c.existing) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
         const Raster before = f.window.drawBuffer();
         const ToolState tools = f.window.toolState();
         const ModalDriver::Result driver =
@@ -330,10 +361,14 @@ TEST(SaveImage, FailuresAreReportedAndEverythingGoesOn)
         EXPECT_EQ(driver.unexpected, std::vector<std::string>());
         const std::string failure = "critical " +
                                     QGuiApplication::applicationDisplayName().toStdString() +
-                                    ": Cannot create file " + target.toStdString() + ".";
-        EXPECT_EQ(driver.boxes, (std::vector<std::string>{"create", failure}));
+                                    ": Cannot create file " + target.toStdString() + "." + c.reason;
+        EXPECT_EQ(driver.boxes,
+                  (std::vector<std::string>{c.existing ? "replace" : "create", failure}));
         EXPECT_EQ(f.saveDialog->fileName(), target);
         EXPECT_EQ(entries(f.folder.path()), c.left);
+        if (c.existing) {
+            EXPECT_EQ(contents(target), earlier); // through the link: the third file
+        }
         EXPECT_EQ(f.window.drawBuffer(), before);
         EXPECT_EQ(f.window.toolState(), tools);
 
@@ -459,9 +494,9 @@ TEST(SaveImage, NamesShowAsPlainTextInBoxesThatFitTheScreen)
     EXPECT_EQ(driver.boxes, std::vector<std::string>{"refused"});
     const ShownName shortened{true, true, true, true};
     EXPECT_EQ(shown, std::vector<ShownName>{shortened});
-    EXPECT_EQ(details,
-              missing + QStringLiteral("\nThe folder does not exist.\nPlease check the name and "
-                                       "try again."));
+    EXPECT_EQ(details, QStringLiteral("\u201c") + missing +
+                           QStringLiteral("\u201d\nThe folder does not exist.\nPlease check the "
+                                          "name and try again."));
 }
 
 TEST(SaveImage, AFolderRemovedWhileTheDialogIsOpenIsRefused)

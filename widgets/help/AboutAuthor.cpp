@@ -1,6 +1,7 @@
 #include "AboutAuthor.h"
 
 #include "core/TriBarPicture.h"
+#include "widgets/AccessibleInterfaces.h"
 #include "widgets/QtImages.h"
 #include "widgets/ScreenPlacement.h"
 #include "widgets/controls/BevelPanel.h"
@@ -128,6 +129,8 @@ QPlainTextEdit *makeHelpText(QWidget *page, const QString &name, const QString &
 {
     auto *box = new QPlainTextEdit(page);
     box->setObjectName(name);
+    // Assistive technology names the box by its page's title.
+    box->setAccessibleName(page->accessibleName());
     box->setGeometry(8, 8, 359, 165);
     box->setFont(helpTextFont());
     box->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -211,6 +214,7 @@ TAboutForm::TAboutForm(const std::vector<MaskedImage> &sprites)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    installAccessibleInterfaces();
     setObjectName(QStringLiteral("AboutForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Help & About"));
@@ -271,6 +275,7 @@ QWidget *TAboutForm::addPage(const QString &name, const QString &caption)
 {
     auto *page = new QWidget;
     page->setObjectName(name);
+    page->setAccessibleName(caption);
     HelpPageControl->addTab(page, caption);
     return page;
 }
@@ -283,6 +288,10 @@ void TAboutForm::createAboutPage(const std::vector<MaskedImage> &sprites)
     Splash->setGeometry(8, 8, SplashWidth, SplashHeight);
     Splash->setAlignment(Qt::AlignCenter);
     Splash->setPixmap(QPixmap::fromImage(splashImage(sprites)));
+    Splash->setAccessibleName(QStringLiteral("Tri-bar"));
+    Splash->setAccessibleDescription(
+        QStringLiteral("An impossible tri-bar of nine cubes: followed round the triangle, every "
+                       "cube lies in front of the next."));
 
     PanelAbout = makePanel(TabHelp5, QStringLiteral("PanelAbout"), 192);
     // The owner and the copyright name the project rather than a person; the program has no web

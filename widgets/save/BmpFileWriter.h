@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ReplacingFile.h"
+
 #include <QString>
 
 #include <optional>
@@ -8,20 +10,25 @@ namespace cubiscope {
 
 class Raster;
 
-// Writes `picture` as a BMP file under `fileName`, exactly as named, through a ReplacingFile: a
-// failure at any point leaves a file that was there before as it was, and leaves no file of the
-// writer's behind. A replaced file keeps its owner, group and mode; a link under the name stays a
-// link and the file it leads to is written, where a link may be followed at all.
-//
-// Refused as "Cannot create file NAME.": a name that is not a regular file (a FIFO, a socket, a
-// device node, a folder), a read-only file (for root too: one that grants no write permission at
-// all), a file whose owner could not be kept, another user's link in a sticky, world-writable
-// folder, and a file in a folder where no new file can be made, even when the file itself is
-// writable: writing into it directly would destroy it on a failure part-way.
-//
-// Returns nothing when the file was written, or the message for the user: "Cannot create file
-// NAME." when the file could not be made or replaced, "Stream write error." when a write failed
-// part-way.
-std::optional<QString> writeBmpFile(const QString &fileName, const Raster &picture);
+// What came of writing a picture: whether it is under its name, and what the user must be told.
+struct BmpWriteResult {
+    bool written = false;
+    std::optional<QString> message; // why it failed, or why a written file may not be safe yet
+};
+
+// Writes `picture` as a BMP file under `fileName`, exactly as named, through a ReplacingFile, as
+// long as the name still stands for `chosen`, the file (or the absence of one) that the user
+// agreed to replace (or to create). A failure at any point leaves a file that was there before
+// as it was, and leaves no file of the writer's behind. A replaced file keeps its owner, group,
+// mode, ACL and extended attributes (see ReplacingFile for a group that the user is not in); a
+// link under the name stays a link and the file it leads to is written, where a link may be
+// followed at all.
+BmpWriteResult writeBmpFile(const QString &fileName, const Raster &picture,
+                            const FileIdentity &chosen);
+
+// The message for a save that did not simply succeed; nothing for one that did. A refusal begins
+// "Cannot create file NAME.", a failed write "Stream write error.", each on a line of its own;
+// the reason and what became of the earlier file follow.
+std::optional<QString> saveMessage(const ReplacingFile::Report &report, const QString &fileName);
 
 } // namespace cubiscope

@@ -3,9 +3,14 @@
 #include "FileMessageBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
+
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
 
 namespace cubiscope {
 namespace {
@@ -21,6 +26,32 @@ public:
         return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
     }
 };
+
+// Why a name cannot be taken at all, as the system sees it: its folder does not exist, or the
+// name is longer than the system allows. Nothing when it may be taken, or when only the save can
+// tell (it then says why).
+std::optional<QString> unusableName(const QString &fileName, const QString &folder)
+{
+    struct stat info {};
+    int error = 0;
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 && errno != ENOENT)
+        error = errno;
+    else if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        error = errno;
+    else if (!S_ISDIR(info.st_mode))
+        error = ENOTDIR;
+    if (error == ENAMETOOLONG)
+        return QStringLiteral("The name is longer than the system allows.\nPlease choose a "
+                              "shorter name.");
+    if (error == ENOENT || error == ENOTDIR)
+        return QStringLiteral("The folder does not exist.\nPlease check the name and try again.");
+    return std::nullopt;
+}
+
+QString quoted(const QString &fileName)
+{
+    return QStringLiteral("\u201c") + fileName + QStringLiteral("\u201d");
+}
 
 } // namespace
 
@@ -53,29 +84,32 @@ void SaveFileDialog::accept()
         return;
     }
     const QString fileName = QDir::toNativeSeparators(file.absoluteFilePath());
-    if (!file.absoluteDir().exists()) {
+    if (const std::optional<QString> refusal = unusableName(fileName, file.absolutePath())) {
         FileMessageBox(QMessageBox::Warning, windowTitle(),
-                       tr("%1\nThe folder does not exist.\nPlease check the name and try again.")
-                           .arg(fileName),
-                       fileName, QMessageBox::Ok, this)
+                       quoted(fileName) + QLatin1Char('\n') + *refusal, fileName, QMessageBox::Ok,
+                       this)
             .ask();
         return;
     }
-    if (!confirm(fileName, file.exists()))
+    // The question is about this file: the save writes only where the name still leads to it.
+    const FileIdentity identity = identifyFile(QFile::encodeName(fileName).toStdString());
+    if (!confirm(fileName, identity.exists))
         return;
     m_chosenFile = fileName;
+    m_chosenIdentity = identity;
     QDialog::accept();
 }
 
 bool SaveFileDialog::confirm(const QString &fileName, bool exists)
 {
     if (exists)
-        return FileMessageBox(QMessageBox::Warning, windowTitle(),
-                              tr("%1 already exists.\nDo you want to replace it?").arg(fileName),
-                              fileName, QMessageBox::Yes | QMessageBox::No, this)
+        return FileMessageBox(
+                   QMessageBox::Warning, windowTitle(),
+                   tr("%1 already exists.\nDo you want to replace it?").arg(quoted(fileName)),
+                   fileName, QMessageBox::Yes | QMessageBox::No, this)
                    .ask(QMessageBox::No) == QMessageBox::Yes;
     return FileMessageBox(QMessageBox::Question, windowTitle(),
-                          tr("%1 does not exist.\nDo you want to create it?").arg(fileName),
+                          tr("%1 does not exist.\nDo you want to create it?").arg(quoted(fileName)),
                           fileName, QMessageBox::Yes | QMessageBox::No, this)
                .ask(QMessageBox::Yes) == QMessageBox::Yes;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ReplacingFile.h"
+
 #include <QFileDialog>
 #include <QString>
 
@@ -10,9 +12,10 @@ namespace cubiscope {
 // "Bitmaps" for "*.bmp", and no default extension: the name is taken exactly as typed.
 //
 // Before it accepts a name it asks exactly one question: whether to replace the file when it
-// exists, or whether to create it when it does not. No to either keeps the dialog open. A name in
-// a folder that does not exist is refused, and the dialog stays open. A folder's name opens that
-// folder.
+// exists, or whether to create it when it does not. No to either keeps the dialog open. It notes
+// which file the question was about, so that the save can make sure it writes that one. A name
+// in a folder that does not exist, or one longer than the system allows, is refused, and the
+// dialog stays open. A folder's name opens that folder.
 class SaveFileDialog final : public QFileDialog {
     Q_OBJECT
 
@@ -21,6 +24,9 @@ public:
 
     // The full name (folder and file) that the user accepted last; empty before that.
     QString chosenFile() const { return m_chosenFile; }
+    // The file that the name stood for when the user agreed to replace it, or none when the user
+    // agreed to create it.
+    FileIdentity chosenIdentity() const { return m_chosenIdentity; }
 
 public Q_SLOTS:
     void accept() override;
@@ -29,6 +35,7 @@ private:
     bool confirm(const QString &fileName, bool exists);
 
     QString m_chosenFile;
+    FileIdentity m_chosenIdentity;
 };
 
 } // namespace cubiscope

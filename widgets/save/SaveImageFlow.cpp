@@ -27,6 +27,7 @@ bool SaveImageFlow::chooseFileName(QWidget *window)
     if (m_dialog->exec() != QDialog::Accepted)
         return false;
     m_fileName = m_dialog->chosenFile();
+    m_chosenIdentity = m_dialog->chosenIdentity();
     return true;
 }
 
@@ -34,12 +35,13 @@ bool SaveImageFlow::saveImage(QWidget *window, const Raster &picture)
 {
     if (!chooseFileName(window))
         return false;
-    const std::optional<QString> failure = writeBmpFile(m_fileName, picture);
-    if (failure)
-        FileMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), *failure,
-                       m_fileName, QMessageBox::Ok, window)
+    const BmpWriteResult result = writeBmpFile(m_fileName, picture, m_chosenIdentity);
+    if (result.message)
+        FileMessageBox(result.written ? QMessageBox::Warning : QMessageBox::Critical,
+                       QGuiApplication::applicationDisplayName(), *result.message, m_fileName,
+                       QMessageBox::Ok, window)
             .ask();
-    return !failure;
+    return result.written;
 }
 
 } // namespace cubiscope

@@ -24,14 +24,17 @@ public:
     QString fileName() const { return m_fileName; }
 
     // Runs the dialog, modal to the whole application, over `window` and, when the user accepts
-    // a name, writes `picture` there. A failure is reported in a message box captioned with the
-    // application's name. Returns whether a file was written.
+    // a name, writes `picture` there, as long as the name still leads to the file that the user
+    // agreed to replace (or to none, for a new file). A failure is reported in a message box
+    // captioned with the application's name, and so is a file that was written but may not be
+    // safely on the disk. Returns whether a file was written.
     bool saveImage(QWidget *window, const Raster &picture);
 
 private:
     bool chooseFileName(QWidget *window);
 
     QString m_fileName = QStringLiteral("Cubiscope.bmp");
+    FileIdentity m_chosenIdentity;
     QPointer<SaveFileDialog> m_dialog;
 };
 

@@ -1,0 +1,64 @@
+#!/bin/sh
+# Checks what a desktop finds in an installed tree: the program, its desktop entry, its icons, its
+# AppStream metainfo, its manual page and the examples picture.
+# Usage: check_files.sh PREFIX EXEC APP_ID DESKTOP_ID ICON_NAME WORK_DIR
+#   PREFIX  where the tree's bin/ and share/ are (an installation prefix, or the usr/ of an
+#           unpacked package)
+#   EXEC    what the desktop entry's Exec line must say
+set -eu
+prefix=$1 exec_line=$2 app_id=$3 desktop_id=$4 icon=$5 work=$6
+
+mkdir -p "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+[ -x "$prefix/bin/cubiscope" ] || fail "bin/cubiscope is missing or not executable"
+gif="$prefix/share/cubiscope/CubiscopeExamples.gif"
+[ "$(head -c 4 "$gif" 2>/dev/null)" = "GIF8" ] || fail "share/cubiscope/CubiscopeExamples.gif is missing or no GIF"
+[ -f "$prefix/share/man/man1/cubiscope.1" ] || [ -f "$prefix/share/man/man1/cubiscope.1.gz" ] ||
+  fail "the manual page share/man/man1/cubiscope.1 is missing"
+
+entry="$prefix/share/applications/$desktop_id"
+if [ ! -f "$entry" ]; then
+  fail "share/applications/$desktop_id is missing"
+else
+  grep -qxF "Exec=$exec_line" "$entry" || fail "the entry's Exec line is not Exec=$exec_line"
+  grep -qxF "Icon=$icon" "$entry" || fail "the entry's Icon is not $icon"
+  grep -qxF "Name=Cubiscope" "$entry" || fail "the entry's Name is not Cubiscope"
+  grep -qxF "Categories=Graphics;2DGraphics;" "$entry" || fail "the entry's Categories differ"
+  if command -v desktop-file-validate > /dev/null; then
+    out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
+    [ -z "$out" ] || echo "desktop-file-validate says: $out"
+  else
+    echo "desktop-file-validate is not installed: the entry was not validated"
+  fi
+fi
+
+# Each size is the 32 × 32 icon with every pixel made a square block.
+icons="$prefix/share/icons/hicolor"
+small="$icons/32x32/apps/$icon.png"
+[ -f "$small" ] || fail "the 32x32 icon is missing"
+for factor in 2 4 8; do
+  size=$((32 * factor))
+  large="$icons/${size}x${size}/apps/$icon.png"
+  if [ ! -f "$large" ]; then
+    fail "the ${size}x${size} icon is missing"
+  elif command -v convert-im6.q16 > /dev/null && [ -f "$small" ]; then
+    convert-im6.q16 "$small" -scale "$((100 * factor))%" "RGBA:$work/expected.rgba"
+    convert-im6.q16 "$large" "RGBA:$work/actual.rgba"
+    cmp -s "$work/expected.rgba" "$work/actual.rgba" ||
+      fail "the ${size}x${size} icon is not the 32x32 one scaled by $factor"
+  fi
+done
+
+metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+if [ ! -f "$metainfo" ]; then
+  fail "share/metainfo/$app_id.metainfo.xml is missing"
+elif command -v appstreamcli > /dev/null; then
+  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+  out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
+else
+  echo "appstreamcli is not installed: the metainfo was not validated"
+fi
+
+[ "$failures" -eq 0 ]

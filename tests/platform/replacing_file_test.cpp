@@ -1,0 +1,637 @@
+#include "ProbePicture.h"
+#include "platform/ReplacingFile.h"
+#include "support/BmpBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <acl/libacl.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <linux/fs.h>
+#include <map>
+#include <ostream>
+#include <sched.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/acl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+using namespace cubiscope;
+
+namespace {
+
+constexpr uid_t Nobody = 65534; // and its group, nogroup
+constexpr uid_t Root = 0;
+
+namespace fs = std::filesystem;
+
+struct ProcessRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a program (looked up on the PATH) and waits for it; its exit status and what it printed.
+ProcessRun run(std::vector<std::string> arguments)
+{
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    ProcessRun result;
+    int out[2];
+    if (pipe(out) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, std::size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    return result;
+}
+
+std::string contents(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+bool writeFile(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    return bool(file.flush());
+}
+
+// Sets the owner and group, then the mode: a change of owner clears the set-user and set-group
+// bits. A link keeps its mode.
+void setModeAndOwner(const fs::path &path, mode_t mode, uid_t owner, gid_t group)
+{
+    ASSERT_EQ(::lchown(path.c_str(), owner, group), 0) << path;
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    if (!S_ISLNK(info.st_mode)) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    }
+}
+
+// The kernel's flags of a file or folder (chattr); false where the file system keeps none.
+bool setFlag(const fs::path &path, int flag, bool on)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(file, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | flag : flags & ~flag;
+    done = done && ::ioctl(file, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(file);
+    return done;
+}
+
+bool setAcl(const fs::path &path, acl_type_t type, const char *text)
+{
+    acl_t acl = acl_from_text(text);
+    const bool set = acl && acl_set_file(path.c_str(), type, acl) == 0;
+    if (acl)
+        acl_free(acl);
+    return set;
+}
+
+// An ACL in short text, numeric ids: "u::rw-,u:1234:rw-,g::r--,m::rw-,o::---"; empty for none,
+// or for one that says no more than the mode.
+std::string aclText(const fs::path &path, acl_type_t type)
+{
+    acl_t acl = acl_get_file(path.c_str(), type);
+    if (!acl)
+        return {};
+    std::string text;
+    if (acl_entries(acl) > 0 && (type == ACL_TYPE_DEFAULT || acl_equiv_mode(acl, nullptr) != 0)) {
+        char *shown = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
+        text = shown ? shown : "?";
+        acl_free(shown);
+    }
+    acl_free(acl);
+    return text;
+}
+
+// The user's extended attributes, as "name=value" in the order of their names.
+std::string userAttributes(const fs::path &path)
+{
+    std::string names(65536, '\0');
+    const ssize_t size = ::llistxattr(path.c_str(), names.data(), names.size());
+    std::map<std::string, std::string> found;
+    for (std::size_t at = 0; size > 0 && at < std::size_t(size);) {
+        const std::string name(names.c_str() + at);
+        at += name.size() + 1;
+        if (!name.starts_with("user."))
+            continue;
+        std::string value(65536, '\0');
+        const ssize_t length = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        found[name] = length < 0 ? "?" : value.substr(0, std::size_t(length));
+    }
+    std::string text;
+    for (const auto &[name, value] : found)
+        text += name + '=' + value + ';';
+    return text;
+}
+
+// One entry of a folder tree as the file system holds it: its kind, mode and owners, its bytes
+// (a regular file's, as a digest) or its link's target, its ACL (a folder's default ACL too) and
+// its user attributes.
+struct Entry {
+    std::string status;
+    std::string content;
+    std::string acl;
+    std::string attributes;
+    bool operator==(const Entry &) const = default;
+};
+
+void PrintTo(const Entry &entry, std::ostream *out)
+{
+    *out << entry.status << " [" << entry.content << "] acl " << entry.acl << " attributes "
+         << entry.attributes;
+}
+
+std::string status(mode_t mode, uid_t owner, gid_t group)
+{
+    std::ostringstream text;
+    text << std::oct << mode << std::dec << ' ' << owner << ':' << group;
+    return text.str();
+}
+
+std::string digest(const std::string &bytes)
+{
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (const char byte : bytes)
+        hash = (hash ^ std::uint8_t(byte)) * 0x100000001b3;
+    std::ostringstream text;
+    text << bytes.size() << " bytes #" << std::hex << hash;
+    return text.str();
+}
+
+Entry entryOf(const fs::path &path)
+{
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    Entry entry;
+    entry.status = status(info.st_mode, info.st_uid, info.st_gid);
+    if (S_ISREG(info.st_mode))
+        entry.content = digest(contents(path));
+    else if (S_ISLNK(info.st_mode))
+        entry.content = fs::read_symlink(path).string();
+    if (!S_ISLNK(info.st_mode)) {
+        entry.acl = aclText(path, ACL_TYPE_ACCESS);
+        if (S_ISDIR(info.st_mode))
+            entry.acl += '|' + aclText(path, ACL_TYPE_DEFAULT);
+    }
+    entry.attributes = userAttributes(path);
+    return entry;
+}
+
+using Tree = std::map<std::string, Entry>;
+
+// Every entry under `root`, by its name relative to it.
+Tree snapshot(const fs::path &root)
+{
+    Tree tree;
+    for (const auto &item : fs::recursive_directory_iterator(root))
+        tree[item.path().lexically_relative(root).string()] = entryOf(item.path());
+    return tree;
+}
+
+bool makeSocket(const fs::path &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = path.string();
+    if (name.size() >= sizeof address.sun_path)
+        return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        handle >= 0 && ::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (handle >= 0)
+        ::close(handle);
+    return bound;
+}
+
+// Where the saves happen: an ext4 file system of its own where the tests may make one (as root,
+// with a loop device, mounted in a mount namespace of the test's own, so that nothing is left
+// mounted whatever becomes of the test), else a folder in TMPDIR. The ext4 one keeps ACLs, user
+// attributes and the append-only flag, and can be filled up.
+class Scratch {
+public:
+    Scratch()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string base = (tmp && *tmp ? tmp : "/tmp") + std::string("/cubiscope-platform-XXXXXX");
+        if (!::mkdtemp(base.data()))
+            return;
+        m_base = base;
+        ::chmod(m_base.c_str(), 0755); // others (nobody) pass through to the saves' folders
+        m_root = m_base;
+        if (::geteuid() == Root && mountDisk())
+            m_root = m_base / "disk";
+    }
+
+    ~Scratch()
+    {
+        if (m_onDisk)
+            ::umount2((m_base / "disk").c_str(), MNT_DETACH);
+        std::error_code ignored;
+        fs::remove_all(m_base, ignored);
+    }
+
+    bool ready() const { return !m_root.empty(); }
+    const fs::path &root() const { return m_root; }
+    bool onDisk() const { return m_onDisk; }
+
+    // Fills the file system up to a few kilobytes, outside the saves' folders.
+    bool fill()
+    {
+        struct statvfs space {};
+        if (!m_onDisk || ::statvfs(m_root.c_str(), &space) != 0)
+            return false;
+        const off_t free = off_t(space.f_bavail) * off_t(space.f_frsize) - 16 * 1024;
+        const int filler = ::open((m_root / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const bool filled = filler >= 0 && free > 0 && ::fallocate(filler, 0, 0, free) == 0;
+        if (filler >= 0)
+            ::close(filler);
+        return filled;
+    }
+
+    void empty() { ::unlink((m_root / "filler").c_str()); }
+
+private:
+    bool mountDisk()
+    {
+        const fs::path image = m_base / "disk.img";
+        const fs::path mountPoint = m_base / "disk";
+        const int file = ::open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const bool sized = file >= 0 && ::ftruncate(file, 64 << 20) == 0;
+        if (file >= 0)
+            ::close(file);
+        if (!sized || !fs::create_directory(mountPoint) || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return false;
+        m_onDisk = run({"mkfs.ext4", "-q", "-F", "-m", "0", image.string()}).status == 0 &&
+                   run({"mount", "-o", "loop", image.string(), mountPoint.string()}).status == 0;
+        return m_onDisk && ::chmod(mountPoint.c_str(), 0755) == 0;
+    }
+
+    fs::path m_base;
+    fs::path m_root;
+    bool m_onDisk = false;
+};
+
+} // namespace
+
+// Each save for real, in a process of its own (the probe): as an unprivileged user where
+// permissions matter (or as root, where root's powers are the point), under a file size limit, on
+// a full disk or with a system call made to fail, with the name changed after the user answered
+// the dialog's question. A failure must leave everything as it was, every entry's bytes, mode,
+// owners, ACL and attributes, nothing left over either. A save that goes through changes only the
+// one file it writes, which keeps its owner, group, mode, ACL and user attributes, and a link to
+// it stays a link; a new file gets what any new file gets there.
+TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
+{
+    enum class At { Nothing, File, Fifo, Socket, Device, Link };
+    enum class Saver { Nobody, Root };
+    enum class Who { Saver, Other };
+    enum class Mark { None, AppendOnlyFolder, AppendOnlyFile };
+    // A temporary file of the writer's in the folder before the save: abandoned by a killed save
+    // a while ago, locked by a save still going on, written just now, or another user's.
+    enum class Temporary { None, Abandoned, Locked, Recent, AnotherUsers };
+    // What changes between the dialog's question and the save.
+    enum class Meanwhile { Nothing, LinkedElsewhere, Planted, Removed };
+    struct Case {
+        const char *name;
+        At at = At::File;         // what the name is before the save
+        mode_t fileMode = 0644;   // of the file there, or of the file its link leads to
+        mode_t folderMode = 0755; // of the folder that holds the name
+        std::vector<std::string> options = {};
+        std::string expect = "Done None -"; // the probe's report
+        Saver saver = Saver::Nobody; // nobody stands for the user who runs the tests when not root
+        Who fileOwner = Who::Saver;  // of the file, node or link at the name
+        Who fileGroup = Who::Saver;  // Other: a group that the saver is not in
+        Who folderOwner = Who::Saver;
+        std::string fileName = "picture.bmp";
+        const char *fileAcl = nullptr;          // extended ACL of the file
+        const char *folderDefaultAcl = nullptr; // what new files in the folder get
+        bool attributes = false;                // user attributes on the file
+        bool secondName = false;                // the file has another name in the folder
+        Mark mark = Mark::None;
+        Temporary temporary = Temporary::None;
+        bool diskFull = false;
+        Meanwhile meanwhile = Meanwhile::Nothing;
+        // The written file, where it is not as before: a new one's mode and ACL, or the group
+        // that could not be kept (the saver's instead, without permissions), and its ACL then.
+        mode_t newMode = 0644;
+        const char *newAcl = nullptr;
+        bool groupCleared = false;
+    };
+    const std::vector<std::string> sizeLimit{"--file-size-limit", "4096"};
+    const std::vector<std::string> refuseRename{"--refuse-rename"};
+    const std::vector<std::string> noTmpfile{"--no-unnamed-temporary-files"};
+    const auto both = [](std::vector<std::string> a, const std::vector<std::string> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::string tooLongPath;
+    for (int i = 0; i < 2100; ++i)
+        tooLongPath += "./";
+    tooLongPath += "picture.bmp";
+    const char *const sharedAcl = "u::rw-,u:1234:rw-,g::r--,m::rw-,o::---";
+    const char *const folderAcl = "u::rwx,u:1234:rw-,g::r-x,m::rwx,o::r-x";
+    // clang-format off
+    const Case cases[] = {
+        // The set-up works; owner, group and whole mode are kept, special bits too, whoever owns
+        // the file, and none of the earlier (longer) file's bytes remain.
+        {.name = "writable file and folder"},
+        {.name = "own file 0640", .fileMode = 0640},
+        {.name = "own file 0604", .fileMode = 0604},
+        {.name = "own file 0751", .fileMode = 0751},
+        {.name = "own set-user-ID file", .fileMode = 04755},
+        {.name = "another user's 0640 file, saved by root", .fileMode = 0640, .saver = Saver::Root, .fileOwner = Who::Other, .fileGroup = Who::Other},
+        {.name = "another user's write-only file, saved by root", .fileMode = 0200, .saver = Saver::Root, .fileOwner = Who::Other, .fileGroup = Who::Other},
+        {.name = "another user's set-group-ID file, saved by root", .fileMode = 02660, .saver = Saver::Root, .fileOwner = Who::Other, .fileGroup = Who::Other},
+        {.name = "existing 251-byte name", .fileName = std::string(247, 'n') + ".bmp"},
+
+        // Refusals.
+        {.name = "read-only file", .fileMode = 0444, .expect = "CannotCreate ReadOnlyFile -"},
+        {.name = "file readable by its owner only", .fileMode = 0400, .expect = "CannotCreate ReadOnlyFile -"},
+        {.name = "file without any permission", .fileMode = 0000, .expect = "CannotCreate ReadOnlyFile -"},
+        {.name = "writable file in a read-only folder", .folderMode = 0555, .expect = "CannotCreate FolderNotWritable EACCES"},
+        {.name = "new file in a read-only folder", .at = At::Nothing, .folderMode = 0555, .expect = "CannotCreate FolderNotWritable EACCES"},
+        {.name = "name the file system rejects", .at = At::Nothing, .expect = "CannotCreate NameTooLong ENAMETOOLONG", .fileName = std::string(300, 'n') + ".bmp"},
+        {.name = "path longer than the system allows", .at = At::Nothing, .expect = "CannotCreate NameTooLong ENAMETOOLONG", .fileName = tooLongPath},
+        {.name = "FIFO", .at = At::Fifo, .fileMode = 0666, .expect = "CannotCreate NotARegularFile -"},
+        {.name = "socket", .at = At::Socket, .fileMode = 0666, .expect = "CannotCreate NotARegularFile -"},
+        {.name = "device node, saved by root", .at = At::Device, .fileMode = 0666, .expect = "CannotCreate NotARegularFile -", .saver = Saver::Root},
+        {.name = "read-only file, saved by root", .fileMode = 0444, .expect = "CannotCreate ReadOnlyFile -", .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "file readable by its owner only, saved by root", .fileMode = 0400, .expect = "CannotCreate ReadOnlyFile -", .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "file without any permission, saved by root", .fileMode = 0000, .expect = "CannotCreate ReadOnlyFile -", .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "another user's writable file in one's own folder", .fileMode = 0666, .expect = "CannotCreate AnotherUsersFile EPERM", .fileOwner = Who::Other, .fileGroup = Who::Other},
+        {.name = "append-only file", .expect = "CannotCreate ProtectedFile EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFile},
+
+        // Faults for real: nothing changes, nothing is left.
+        {.name = "write beyond the file size limit", .options = sizeLimit, .expect = "WriteFailed WriteError EFBIG"},
+        {.name = "disk full", .expect = "WriteFailed WriteError ENOSPC", .diskFull = true},
+        {.name = "rename refused once the data is written", .options = refuseRename, .expect = "CannotCreate NotPutInPlace EPERM"},
+        {.name = "no unnamed temporary files", .options = noTmpfile},
+        {.name = "no unnamed temporary files, new file", .at = At::Nothing, .options = noTmpfile},
+        {.name = "no unnamed temporary files, write beyond the limit", .options = both(noTmpfile, sizeLimit), .expect = "WriteFailed WriteError EFBIG"},
+        {.name = "no unnamed temporary files, rename refused", .options = both(noTmpfile, refuseRename), .expect = "CannotCreate NotPutInPlace EPERM"},
+        {.name = "new file, rename refused (it is linked, not renamed)", .at = At::Nothing, .options = refuseRename},
+        // The picture is in place; only its name may not be on disk yet.
+        {.name = "folder sync fails", .options = {"--fail-folder-sync"}, .expect = "NotConfirmed FolderNotSynced EIO"},
+
+        // Links.
+        {.name = "one's own link in a sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777},
+        {.name = "another user's link in a sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777, .expect = "CannotCreate LinkNotFollowed -", .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "one's own link in another user's sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777, .saver = Saver::Root, .folderOwner = Who::Other},
+        {.name = "the folder owner's link in a sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777, .saver = Saver::Root, .fileOwner = Who::Other, .folderOwner = Who::Other},
+        {.name = "another user's link in a folder that is not sticky", .at = At::Link, .fileMode = 0640, .folderMode = 0777, .saver = Saver::Root, .fileOwner = Who::Other},
+
+        // Who may read and write stays as it was.
+        {.name = "ACL and user attribute kept", .fileMode = 0660, .fileAcl = sharedAcl, .attributes = true},
+        {.name = "the folder's default ACL does not reach a file without one", .fileMode = 0640, .folderDefaultAcl = folderAcl},
+        {.name = "new file in a folder with a default ACL gets it", .at = At::Nothing, .folderDefaultAcl = folderAcl, .newMode = 0664, .newAcl = "u::rw-,u:1234:rw-,g::r-x,m::rw-,o::r--"},
+        {.name = "own file of a group the user is not in", .fileMode = 0664, .fileGroup = Who::Other, .groupCleared = true},
+        {.name = "own set-group-ID file with an ACL, of a group the user is not in", .fileMode = 02660, .fileGroup = Who::Other, .fileAcl = "u::rw-,u:1234:rw-,g::rw-,m::rw-,o::---", .newAcl = "u::rw-,u:1234:rw-,g::---,m::rw-,o::---", .groupCleared = true},
+        {.name = "the other name of a hard-linked file keeps the earlier picture", .secondName = true},
+
+        // The answer to the dialog's question holds, or nothing is written.
+        {.name = "file swapped for a link to another file after the question", .folderMode = 0775, .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::LinkedElsewhere},
+        {.name = "file planted after the create question, saved by root", .at = At::Nothing, .expect = "CannotCreate Appeared -", .saver = Saver::Root, .meanwhile = Meanwhile::Planted},
+        {.name = "file removed after the replace question", .expect = "CannotCreate Gone -", .meanwhile = Meanwhile::Removed},
+
+        // Append-only folders: a new file is linked under its name, and nothing is replaced.
+        {.name = "append-only folder, new file", .at = At::Nothing, .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
+        {.name = "append-only folder, new file, no unnamed temporary files", .at = At::Nothing, .options = noTmpfile, .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
+        {.name = "append-only folder, existing file", .expect = "CannotCreate AppendOnlyFolder EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
+        {.name = "append-only folder, existing file, no unnamed temporary files", .options = noTmpfile, .expect = "CannotCreate AppendOnlyFolder EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
+
+        // What killed saves left: only the user's own, unused, abandoned ones go.
+        {.name = "an abandoned temporary file of one's own is removed", .temporary = Temporary::Abandoned},
+        {.name = "an abandoned temporary file is removed on a new file's save", .at = At::Nothing, .options = noTmpfile, .temporary = Temporary::Abandoned},
+        {.name = "a temporary file that a live save holds is kept", .temporary = Temporary::Locked},
+        {.name = "a temporary file written just now is kept", .temporary = Temporary::Recent},
+        {.name = "another user's temporary file is kept", .temporary = Temporary::AnotherUsers},
+    };
+    // clang-format on
+    const std::string earlier(100'000, '\x5a'); // longer than the picture
+    const std::string picture = test::bmpFileBytes(test::probePicture(200, 100));
+    const std::string temporaryName = "Cubiscope-abc123.tmp";
+    const bool root = geteuid() == Root;
+    Scratch scratchDisk;
+    ASSERT_TRUE(scratchDisk.ready());
+    std::vector<std::string> skipped;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool needsRoot = c.saver == Saver::Root || c.fileOwner == Who::Other ||
+                               c.fileGroup == Who::Other || c.folderOwner == Who::Other ||
+                               c.at == At::Device || c.mark != Mark::None ||
+                               c.temporary == Temporary::AnotherUsers;
+        if ((needsRoot && !root) || (c.diskFull && !scratchDisk.onDisk())) {
+            skipped.push_back(c.name);
+            continue; // only root can give files away, make device nodes and mark folders
+        }
+        const uid_t saver = !root ? geteuid() : c.saver == Saver::Root ? Root : Nobody;
+        const uid_t other = saver == Root ? Nobody : Root;
+        const gid_t saverGroup = !root ? getegid() : gid_t(saver);
+        const auto owner = [&](Who who) { return who == Who::Saver ? saver : other; };
+        const auto group = [&](Who who) { return who == Who::Saver ? saverGroup : gid_t(other); };
+
+        const fs::path scratch = scratchDisk.root() / "case";
+        ASSERT_TRUE(fs::create_directory(scratch));
+        ASSERT_EQ(::chmod(scratch.c_str(), 0755), 0);
+        const fs::path folder = scratch / "folder";
+        ASSERT_TRUE(fs::create_directory(folder));
+        const fs::path path = folder / c.fileName;
+        // A link leads to a file of the saver's in a folder of the saver's own.
+        const fs::path target = scratch / "private/target.bmp";
+        fs::path written = path;
+        bool supported = true;
+        switch (c.at) {
+        case At::Nothing:
+            break;
+        case At::File:
+            ASSERT_TRUE(writeFile(path, earlier));
+            break;
+        case At::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+            break;
+        case At::Socket:
+            ASSERT_TRUE(makeSocket(path));
+            break;
+        case At::Device: // like /dev/null
+            ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            break;
+        case At::Link:
+            ASSERT_TRUE(fs::create_directory(scratch / "private"));
+            setModeAndOwner(scratch / "private", 0700, saver, saverGroup);
+            ASSERT_TRUE(writeFile(target, earlier));
+            setModeAndOwner(target, c.fileMode, saver, saverGroup);
+            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+            written = target;
+            break;
+        }
+        if (c.at != At::Nothing)
+            setModeAndOwner(path, c.fileMode, owner(c.fileOwner), group(c.fileGroup));
+        if (c.fileAcl)
+            supported = supported && setAcl(path, ACL_TYPE_ACCESS, c.fileAcl);
+        if (c.attributes)
+            supported = supported && ::setxattr(path.c_str(), "user.comment", "kept", 4, 0) == 0 &&
+                        ::setxattr(path.c_str(), "user.origin", "tri-bar", 7, 0) == 0;
+        if (c.secondName) {
+            ASSERT_EQ(::link(path.c_str(), (folder / "other name.bmp").c_str()), 0);
+        }
+        if (c.temporary != Temporary::None) {
+            const fs::path temporary = folder / temporaryName;
+            ASSERT_TRUE(writeFile(temporary, "abandoned picture"));
+            const uid_t temporaryOwner = c.temporary == Temporary::AnotherUsers ? other : saver;
+            setModeAndOwner(temporary, 0600, temporaryOwner, gid_t(temporaryOwner));
+            if (c.temporary != Temporary::Recent) {
+                const timespec anHourAgo[2] = {{std::time(nullptr) - 3600, 0},
+                                               {std::time(nullptr) - 3600, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, temporary.c_str(), anHourAgo, 0), 0);
+            }
+        }
+        setModeAndOwner(folder, c.folderMode, owner(c.folderOwner), group(c.folderOwner));
+        if (c.folderDefaultAcl)
+            supported = supported && setAcl(folder, ACL_TYPE_DEFAULT, c.folderDefaultAcl);
+        if (c.mark != Mark::None)
+            supported = supported &&
+                        setFlag(c.mark == Mark::AppendOnlyFile ? path : folder, FS_APPEND_FL, true);
+
+        // The dialog's question is about the file that the name stands for now.
+        const FileIdentity chosen = identifyFile(path);
+        switch (c.meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::LinkedElsewhere: // by another member of a group-writable folder
+            ASSERT_TRUE(writeFile(folder / "third.bmp", earlier));
+            ASSERT_EQ(::symlink("third.bmp", (folder / "swap").c_str()), 0);
+            ASSERT_EQ(::rename((folder / "swap").c_str(), path.c_str()), 0);
+            break;
+        case Meanwhile::Planted:
+            ASSERT_TRUE(writeFile(path, earlier));
+            setModeAndOwner(path, 0644, other, gid_t(other));
+            break;
+        case Meanwhile::Removed:
+            ASSERT_TRUE(fs::remove(path));
+            break;
+        }
+        int lock = -1;
+        if (c.temporary == Temporary::Locked) {
+            lock = ::open((folder / temporaryName).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        }
+        if (c.diskFull)
+            supported = supported && scratchDisk.fill();
+
+        if (supported) {
+            const Tree before = snapshot(scratch);
+            std::vector<std::string> arguments{CUBISCOPE_SAVE_PROBE,
+                                               path.string(),
+                                               "200",
+                                               "100",
+                                               "--expect",
+                                               chosen.exists ? std::to_string(chosen.device) + ':' +
+                                                                   std::to_string(chosen.inode)
+                                                             : "absent"};
+            if (root && saver == Nobody)
+                arguments.push_back("--as-nobody");
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            const ProcessRun save = run(arguments);
+
+            EXPECT_EQ(save.output, c.expect);
+            const bool expectWritten =
+                c.expect.starts_with("Done") || c.expect.starts_with("NotConfirmed");
+            EXPECT_EQ(save.status, expectWritten ? 0 : 1);
+            Tree expected = before;
+            if (expectWritten) {
+                const std::string key = written.lexically_relative(scratch).string();
+                Entry &file = expected[key];
+                if (!before.contains(key))
+                    file = {status(S_IFREG | c.newMode, saver, saverGroup), "",
+                            c.newAcl ? c.newAcl : "", ""};
+                file.content = digest(picture);
+                if (c.groupCleared) {
+                    // With an ACL, the group bits are its mask, which stays.
+                    const mode_t kept = c.fileMode & ~mode_t(S_ISGID | (c.fileAcl ? 0 : 070));
+                    file.status = status(S_IFREG | kept, saver, saverGroup);
+                    if (c.newAcl)
+                        file.acl = c.newAcl;
+                }
+                if (c.temporary == Temporary::Abandoned)
+                    expected.erase("folder/" + temporaryName);
+            }
+            EXPECT_EQ(snapshot(scratch), expected);
+        } else {
+            skipped.push_back(std::string(c.name) + " (not supported here)");
+        }
+
+        if (lock >= 0)
+            ::close(lock);
+        if (c.diskFull)
+            scratchDisk.empty();
+        if (c.mark != Mark::None)
+            setFlag(c.mark == Mark::AppendOnlyFile ? path : folder, FS_APPEND_FL, false);
+        ::chmod(folder.c_str(), 0755); // lets the folder be removed
+        fs::remove_all(scratch);
+    }
+    for (const std::string &name : skipped)
+        std::printf("skipped: %s\n", name.c_str());
+}
+
+// The identity that the save dialog notes follows links to the file they lead to, and is none
+// where nothing is found.
+TEST(ReplacingFile, IdentifiesTheFileThatANameLeadsTo)
+{
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ready());
+    const fs::path file = scratch.root() / "picture.bmp";
+    const fs::path link = scratch.root() / "link.bmp";
+    ASSERT_TRUE(writeFile(file, "earlier"));
+    ASSERT_EQ(::symlink("picture.bmp", link.c_str()), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    const FileIdentity identity{true, info.st_dev, info.st_ino};
+
+    EXPECT_EQ(identifyFile(file.string()), identity);
+    EXPECT_EQ(identifyFile(link.string()), identity);
+    EXPECT_EQ(identifyFile((scratch.root() / "missing.bmp").string()), FileIdentity{});
+    EXPECT_EQ(identifyFile(std::string("pic\0ture", 8)), FileIdentity{});
+}
