@@ -254,7 +254,7 @@ void XSession::key(const std::string &keys)
 }
 
 bool XSession::waitForWindows(const std::string &captionPattern, std::size_t count,
-                              std::chrono::milliseconds timeout)
+                              std::chrono::milliseconds timeout, Keyboard keyboard)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -262,7 +262,7 @@ bool XSession::waitForWindows(const std::string &captionPattern, std::size_t cou
         runCommand({"xdotool", "search", "--onlyvisible", "--name", captionPattern},
                    {"DISPLAY=" + display()}, &ids);
         if (static_cast<std::size_t>(std::count(ids.begin(), ids.end(), '\n')) == count) {
-            if (count == 0)
+            if (count == 0 || keyboard == Keyboard::Anywhere)
                 return true;
             // A window shows before it has the keyboard: keys sent in between would reach the
             // window below. The newest window is listed last, on top of the others.

@@ -72,10 +72,13 @@ public:
     void key(const std::string &keys);
 
     // Waits until exactly `count` visible windows have a caption matching `captionPattern` (a
-    // regular expression, as xdotool takes it) and the newest of them has the keyboard; false
-    // when the time is up first.
+    // regular expression, as xdotool takes it) and, with `Keyboard::OnNewest`, the newest of
+    // them has the keyboard; false when the time is up first. Without a window manager a window
+    // that is left when another closes need not get the keyboard back: `Keyboard::Anywhere`.
+    enum class Keyboard { OnNewest, Anywhere };
     bool waitForWindows(const std::string &captionPattern, std::size_t count,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                        std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                        Keyboard keyboard = Keyboard::OnNewest);
 
     // The newest visible window whose caption matches `captionPattern`, where it stands now.
     std::optional<WindowPlace> windowPlace(const std::string &captionPattern);
