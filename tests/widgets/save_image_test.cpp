@@ -1,5 +1,6 @@
 #include "core/BmpEncoder.h"
 #include "support/BmpBytes.h"
+#include "support/FolderContents.h"
 #include "support/ModalDriver.h"
 #include "support/ShownPixels.h"
 #include "widgets/help/AboutAuthor.h"
@@ -30,7 +31,9 @@ namespace {
 
 using test::answer;
 using test::chooseName;
+using test::contents;
 using test::dialogButton;
+using test::entries;
 using test::ModalDriver;
 using test::nameField;
 using Step = ModalDriver::Step;
@@ -62,18 +65,6 @@ Step cancel(CancelBy how = CancelBy::CancelButton)
                     break;
                 }
             }};
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The main window with a cube drawn, and a folder to save in.
