@@ -319,12 +319,12 @@ Rect XSession::workArea()
 
 Raster XSession::screenshot()
 {
-    return m_screen->read();
+    return m_screen.value().read();
 }
 
 Raster XSession::screenshot(Rect area)
 {
-    return m_screen->read(area);
+    return m_screen.value().read(area);
 }
 
 Raster XSession::waitForScreen(const std::function<bool(const Raster &)> &ready,
@@ -340,7 +340,7 @@ Raster XSession::waitForScreen(Rect area, const std::function<bool(const Raster 
     Raster shot = screenshot(area);
     while (!ready(shot) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(50ms);
-        m_screen->read(area, shot);
+        m_screen.value().read(area, shot);
     }
     return shot;
 }
