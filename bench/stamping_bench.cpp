@@ -2,13 +2,13 @@
 // screen (3802 × 1892). Where OpenCV is found at configure time, its flood fill runs on the same
 // picture in the same program, and the ratio of the two is reported.
 
+#include "core/DrawingSession.h"
 #include "core/Lattice.h"
 #include "core/Layout.h"
 #include "core/MaskedImage.h"
 #include "core/Raster.h"
 #include "core/ShapeSprite.h"
 #include "core/Stamping.h"
-#include "core/ToolState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,18 +59,18 @@ void BM_StampShape(benchmark::State &state)
 }
 BENCHMARK(BM_StampShape);
 
-// A press of the mouse as the window handles it, stamping on every lattice cell in turn.
+// A press of the mouse as the window handles it, through its drawing session, stamping on every
+// lattice cell in turn.
 void BM_PressToStamp(benchmark::State &state)
 {
-    Raster picture = blankPicture(Width, Height);
+    DrawingSession session(sprites(), Width, Height);
+    session.firstTick();
     const std::vector<Cell> cells = latticeCells();
-    ToolState tools;
-    tools.selectShape(21);
+    session.selectShape(21);
     std::size_t i = 0;
     for (auto _ : state) {
         const Cell cell = cells[i++ % cells.size()];
-        benchmark::DoNotOptimize(
-            pressAt(picture, sprites(), tools, GridStepX * cell.c + 15, GridStepY * cell.d + 8));
+        benchmark::DoNotOptimize(session.press(GridStepX * cell.c + 15, GridStepY * cell.d + 8));
     }
     state.SetItemsProcessed(state.iterations());
 }

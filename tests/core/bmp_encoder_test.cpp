@@ -1,5 +1,6 @@
 #include "core/BmpEncoder.h"
 #include "core/Lattice.h"
+#include "support/BmpBytes.h"
 #include "support/PictureText.h"
 
 #include <gtest/gtest.h>
@@ -46,20 +47,9 @@ Raster decode(const Bytes &file)
     EXPECT_EQ(le16(file, 26), 1);
     EXPECT_EQ(le16(file, 28), 24);
     EXPECT_EQ(le32(file, 30), 0u);
-    const int width = static_cast<int>(le32(file, 18));
-    const int height = static_cast<int>(le32(file, 22));
-    const std::uint32_t start = le32(file, 10);
-    const std::uint32_t rowSize = (3u * width + 3) / 4 * 4;
-    EXPECT_EQ(le32(file, 34), rowSize * height);
-    Raster picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        const std::size_t row = start + std::size_t(height - 1 - y) * rowSize;
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at = row + 3u * x;
-            picture.setPixel(x, y, rgb(file.at(at + 2), file.at(at + 1), file.at(at)));
-        }
-    }
-    return picture;
+    const std::uint32_t rowSize = (3u * le32(file, 18) + 3) / 4 * 4;
+    EXPECT_EQ(le32(file, 34), rowSize * le32(file, 22));
+    return test::bmpPicture({reinterpret_cast<const char *>(file.data()), file.size()});
 }
 
 } // namespace

@@ -16,11 +16,11 @@ TEST(EndToEnd, ShowsTheBlankPictureAndEndsOnEsc)
 
     const Rect drawingArea = test::ScreenPlaces(1024, 768).drawingArea();
     const Raster expected = blankPicture(drawingArea.width, drawingArea.height);
-    const Raster screen = session.waitForScreen(
-        [&](const Raster &shot) { return test::crop(shot, drawingArea) == expected; }, 20s);
-    EXPECT_EQ(test::pictureDifference(test::crop(screen, drawingArea), expected), "");
+    const Raster shown = session.waitForScreen(
+        drawingArea, [&](const Raster &shot) { return shot == expected; }, 20s);
+    EXPECT_EQ(test::pictureDifference(shown, expected), "");
     // The window's silver shows round the drawing area.
-    EXPECT_EQ(screen.pixel(3, 3), colours::Silver);
+    EXPECT_EQ(session.screenshot({3, 3, 1, 1}).pixel(0, 0), colours::Silver);
 
     session.key("Escape");
     EXPECT_EQ(session.waitForExit(10s), 0);

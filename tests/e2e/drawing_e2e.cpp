@@ -36,11 +36,10 @@ TEST(EndToEnd, DrawsATriBarAndErasesACube)
     Raster expected = blankPicture(drawingArea.width, drawingArea.height);
     auto screenShows = [&](const Raster &picture) {
         return session.waitForScreen(
-            [&](const Raster &shot) { return test::crop(shot, drawingArea) == picture; }, 20s);
+            drawingArea, [&](const Raster &shot) { return shot == picture; }, 20s);
     };
     Raster screen = screenShows(expected);
-    ASSERT_EQ(test::pictureDifference(test::crop(screen, drawingArea), expected), "")
-        << "the blank picture did not show";
+    ASSERT_EQ(test::pictureDifference(screen, expected), "") << "the blank picture did not show";
 
     const std::vector<MaskedImage> sprites = BuildShapeSprites();
     int chosen = -1;
@@ -55,8 +54,7 @@ TEST(EndToEnd, DrawsATriBarAndErasesACube)
         stampShape(expected, sprites[cube.shape], cube.cell);
     }
     screen = screenShows(expected);
-    ASSERT_EQ(test::pictureDifference(test::crop(screen, drawingArea), expected), "")
-        << "the tri-bar";
+    ASSERT_EQ(test::pictureDifference(screen, expected), "") << "the tri-bar";
 
     // The eraser, then a press on the cube at the bottom corner.
     const Point eraser = Places.eraseCube();
@@ -65,8 +63,7 @@ TEST(EndToEnd, DrawsATriBarAndErasesACube)
     session.click(bottom.x, bottom.y);
     eraseCube(expected, {3, 7});
     screen = screenShows(expected);
-    EXPECT_EQ(test::pictureDifference(test::crop(screen, drawingArea), expected), "")
-        << "after erasing";
+    EXPECT_EQ(test::pictureDifference(screen, expected), "") << "after erasing";
 
     session.key("Escape");
     EXPECT_EQ(session.waitForExit(10s), 0);

@@ -3,13 +3,12 @@
 // and erases where the drawing area can be reached, shows the picture wherever the area is not
 // covered, saves a BMP file that holds exactly the picture, and exits with status 0, with no
 // leak of ours (the program runs with leak checking on).
-#include "core/BmpEncoder.h"
+#include "core/DrawingSession.h"
 #include "core/Lattice.h"
 #include "core/ShapeSprite.h"
-#include "core/Stamping.h"
-#include "core/ToolState.h"
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
+#include "support/SaveDialogDriver.h"
 #include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
@@ -19,10 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <thread>
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
@@ -60,25 +56,29 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
                                        "LSAN_OPTIONS=suppressions=" CUBISCOPE_LSAN_SUPPRESSIONS
                                        ":print_suppressions=0"});
     // The drawing area as the screen shows it, black where a panel covers it.
-    std::vector<Point> covered;
-    for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x)
-            if (!places.reachable({x, y}))
-                covered.push_back({x, y});
+    const std::vector<Rect> hidden = places.hiddenParts();
     const auto visible = [&](Raster picture) {
-        for (const Point p : covered)
-            picture.setPixel(p.x, p.y, colours::Black);
+        picture.setFillColour(colours::Black);
+        for (const Rect part : hidden)
+            picture.fillRect(part);
         return picture;
     };
+    // Where nothing hides the drawing area, as on the large screens, the screen is compared as it
+    // is: a copy of every poll would take longer than the poll itself.
     const auto screenShows = [&](const Raster &picture) {
         const Raster wanted = visible(picture);
-        return visible(test::crop(
-            session.waitForScreen(
-                [&](const Raster &shot) { return visible(test::crop(shot, area)) == wanted; }, 60s),
-            area));
+        return visible(session.waitForScreen(
+            area,
+            [&](const Raster &shown) {
+                return hidden.empty() ? shown == wanted : visible(shown) == wanted;
+            },
+            60s));
     };
 
-    Raster expected = blankPicture(area.width, area.height);
+    const std::vector<MaskedImage> sprites = BuildShapeSprites();
+    DrawingSession drawing(sprites, area.width, area.height);
+    drawing.firstTick();
+    const Raster &expected = drawing.drawBuffer();
     ASSERT_EQ(test::pictureDifference(screenShows(expected), visible(expected)), "")
         << "blank picture";
 
@@ -93,7 +93,9 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
         {layout.erasePanel, {layout.clearImage, layout.eraseCube}},
         {layout.controlPanel, {layout.saveImage, layout.helpAbout, layout.exit}},
     };
-    const auto notSilver = [&](const Raster &shot) {
+    // Only the part of the screen that holds both panels is read.
+    const Rect panelsArea = layout.erasePanel.united(layout.controlPanel);
+    const auto notSilver = [&](const Raster &shown) {
         int count = 0;
         for (const auto &[panel, buttons] : sidePanels) {
             const Rect face =
@@ -104,64 +106,50 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
                     const bool onButton = std::any_of(buttons.begin(), buttons.end(), [&](Rect b) {
                         return test::contains(b.translated(panel.topLeft()), {x, y});
                     });
-                    count += !onButton && shot.pixel(x, y) != colours::Silver;
+                    count += !onButton &&
+                             shown.pixel(x - panelsArea.x, y - panelsArea.y) != colours::Silver;
                 }
         }
         return count;
     };
     EXPECT_EQ(notSilver(session.waitForScreen(
-                  [&](const Raster &shot) { return notSilver(shot) == 0; }, 20s)),
+                  panelsArea, [&](const Raster &shown) { return notSilver(shown) == 0; }, 20s)),
               0)
         << "pixels of the side panels' faces that are not silver";
 
     // Cubes at the top left, beside each other, and on the lattice cell nearest the bottom right
     // corner, clipped there; then the eraser on the first one. Only presses that reach the
     // drawing area are made: on the smallest screens the palette covers all of it.
-    const std::vector<MaskedImage> sprites = BuildShapeSprites();
-    ToolState tools;
     const auto click = [&](Point p) { session.click(p.x, p.y); };
     const auto press = [&](Point picture) {
         if (!places.reachable(picture))
             return;
         click(places.onScreen(picture));
-        pressAt(expected, sprites, tools, picture.x, picture.y);
+        drawing.press(picture.x, picture.y);
     };
     Point corner{area.width - 5, area.height - 5};
     if (!isLatticeCell(cellAt(corner.x, corner.y)))
         corner.x = std::max(corner.x - GridStepX, 0);
     click(places.paletteButton(9));
-    tools.selectShape(9);
+    drawing.selectShape(9);
     press({75, 40});
     press({105, 57});
     press(corner);
     click(places.eraseCube());
-    tools.toggleEraser();
+    drawing.toggleEraser();
     press({75, 40});
     ASSERT_EQ(test::pictureDifference(screenShows(expected), visible(expected)), "")
         << "drawn and erased";
 
-    click(places.saveImage());
-    ASSERT_TRUE(session.waitForWindows("^Save As", 1));
-    session.key("ctrl+a"); // the name field has the focus
-    session.xdotool({"type", "--delay", "10", target.string()});
-    session.key("Return");
-    ASSERT_TRUE(session.waitForWindows("^Save As", 2)); // the create question, Yes by default
-    const auto saveStart = std::chrono::steady_clock::now();
-    session.key("Return");
     const std::string wanted = test::bmpFileBytes(expected);
-    std::string file;
-    for (int i = 0; i < 1200 && file.size() != wanted.size(); ++i) {
-        std::this_thread::sleep_for(50ms);
-        if (std::filesystem::exists(target))
-            file = test::fileContents(target);
-    }
-    const double saveSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - saveStart).count();
+    const test::DialogSave saved =
+        test::saveThroughDialog(session, places.saveImage(), target, wanted.size());
+    ASSERT_EQ(saved.failure, "");
     std::printf("%d x %d: a %zu-byte file saved in %.2f s after Yes\n", screen.width, screen.height,
-                file.size(), saveSeconds);
-    EXPECT_TRUE(file == wanted) << "the saved file is not the picture's BMP file";
+                saved.file.size(), saved.secondsAfterYes);
+    EXPECT_TRUE(saved.file == wanted) << "the saved file is not the picture's BMP file";
+    ASSERT_TRUE(saved.closed) << "the Save As windows did not close";
 
-    ASSERT_TRUE(session.waitForWindows("^Save As", 0));
     click(places.exit());
     EXPECT_EQ(session.waitForExit(60s), 0);
     std::filesystem::remove_all(folder);

@@ -27,24 +27,22 @@ TEST(EndToEnd, HelpAboutShowsTheTriBarAndEndsWithTheProgram)
     ASSERT_TRUE(session.running()) << "Xvfb did not start";
     session.launch(CUBISCOPE_PROGRAM);
     const Rect helpArea{HelpWindow.x, HelpWindow.y, 401, 224};
-    const Raster before = session.waitForScreen(
-        [](const Raster &shot) { return shot.pixel(30, 30) == colours::Silver; }, 20s);
-    const Raster blank = test::crop(before, helpArea);
+    session.waitForScreen(
+        {30, 30, 1, 1}, [](const Raster &shot) { return shot.pixel(0, 0) == colours::Silver; },
+        20s);
+    const Raster blank = session.screenshot(helpArea);
 
     const Point helpAbout = Places.helpAbout();
     session.click(helpAbout.x, helpAbout.y);
-    session.waitForScreen([&](const Raster &shot) { return test::crop(shot, helpArea) != blank; },
-                          10s);
+    session.waitForScreen(
+        helpArea, [&](const Raster &shown) { return shown != blank; }, 10s);
 
     const Raster expected = splashPicture(BuildShapeSprites());
     Raster shown;
     for (int attempt = 0; attempt < 5 && shown != expected; ++attempt) {
         session.click(AboutTab.x, AboutTab.y);
-        shown = test::crop(
-            session.waitForScreen(
-                [&](const Raster &shot) { return test::crop(shot, SplashOnScreen) == expected; },
-                2s),
-            SplashOnScreen);
+        shown = session.waitForScreen(
+            SplashOnScreen, [&](const Raster &shot) { return shot == expected; }, 2s);
     }
     EXPECT_EQ(test::pictureDifference(shown, expected), "");
 

@@ -1,23 +1,16 @@
-#include "core/BmpEncoder.h"
-#include "core/Lattice.h"
+#include "core/DrawingSession.h"
 #include "core/Layout.h"
 #include "core/PaletteLayout.h"
 #include "core/ShapeSprite.h"
-#include "core/Stamping.h"
-#include "core/ToolState.h"
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
+#include "support/SaveDialogDriver.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <thread>
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
@@ -61,25 +54,25 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
     const std::filesystem::path folder = folderTemplate;
     test::XSession session(1024 * Scale, 768 * Scale);
     ASSERT_TRUE(session.running()) << "Xvfb did not start";
-    // The save dialog keeps its own notes in the user's configuration; keep them here.
-    session.launch(CUBISCOPE_PROGRAM,
-                   {GetParam(), "XDG_CONFIG_HOME=" + (folder / "config").string()});
+    session.launch(CUBISCOPE_PROGRAM, {GetParam()});
 
     const MainLayout layout = mainLayout(1024, 768);
     const Rect area = scaled(layout.image);
-    Raster picture = blankPicture(layout.image.width, layout.image.height);
-    const auto shows = [&](const Raster &expected) {
-        return [&area, expected = scaledUp(expected)](const Raster &shot) {
-            return test::crop(shot, area) == expected;
-        };
+    const std::vector<MaskedImage> sprites = BuildShapeSprites();
+    DrawingSession drawing(sprites, layout.image.width, layout.image.height);
+    drawing.firstTick();
+    const Raster &picture = drawing.drawBuffer();
+    const auto shows = [](const Raster &expected) {
+        return [expected = scaledUp(expected)](const Raster &shown) { return shown == expected; };
     };
-    Raster screen = session.waitForScreen(shows(picture), 30s);
-    ASSERT_EQ(test::pictureDifference(test::crop(screen, area), scaledUp(picture)), "");
+    ASSERT_EQ(test::pictureDifference(session.waitForScreen(area, shows(picture), 30s),
+                                      scaledUp(picture)),
+              "");
     // The window covers the whole screen.
-    EXPECT_EQ(screen.pixel(1024 * Scale - 1, 768 * Scale - 1), colours::Silver);
+    EXPECT_EQ(session.screenshot({1024 * Scale - 1, 768 * Scale - 1, 1, 1}).pixel(0, 0),
+              colours::Silver);
 
     // The palette's pictures are sharp too: each opaque pixel of a cube a block of its colour.
-    const std::vector<MaskedImage> sprites = BuildShapeSprites();
     const auto buttonOnScreen = [&](int shape) {
         Rect button = paletteButtonGeometry(shape);
         button.x += layout.buttonPanel.x;
@@ -87,7 +80,7 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
         return scaled(button);
     };
     const MaskedImage &sprite = sprites[1];
-    const Raster button = test::crop(screen, buttonOnScreen(1));
+    const Raster button = session.screenshot(buttonOnScreen(1));
     ASSERT_EQ(button.width(), sprite.width() * Scale);
     int unlike = 0;
     for (int y = 0; y < button.height(); ++y)
@@ -99,7 +92,6 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
 
     // Each press names the screen pixel under the pointer and the picture pixel it falls on: the
     // second screen pixel of a picture pixel still falls on it, the next one on the next.
-    ToolState tools;
     struct Press {
         int shape; // chosen in the palette first, unless it is the one selected
         Point onScreen;
@@ -112,37 +104,28 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
         {63, {area.x + 89 * Scale + 1, area.y + 17 * Scale}, {89, 17}}, // off the lattice
     };
     for (const Press &press : presses) {
-        if (press.shape != tools.CurrentShape) {
+        if (press.shape != drawing.toolState().CurrentShape) {
             const Point centre = centreOf(buttonOnScreen(press.shape));
             session.click(centre.x, centre.y);
-            tools.selectShape(press.shape);
+            drawing.selectShape(press.shape);
         }
         session.click(press.onScreen.x, press.onScreen.y);
-        pressAt(picture, sprites, tools, press.inPicture.x, press.inPicture.y);
+        drawing.press(press.inPicture.x, press.inPicture.y);
     }
-    screen = session.waitForScreen(shows(picture), 10s);
-    EXPECT_EQ(test::pictureDifference(test::crop(screen, area), scaledUp(picture)), "");
+    EXPECT_EQ(test::pictureDifference(session.waitForScreen(area, shows(picture), 10s),
+                                      scaledUp(picture)),
+              "");
 
-    // Saving writes the picture in picture pixels. The dialog, and then its question whether to
-    // create the file, come up as windows captioned "Save As".
+    // Saving writes the picture in picture pixels.
     const Point save = centreOf(scaled(layout.saveImage.translated(layout.controlPanel.topLeft())));
-    session.click(save.x, save.y);
-    ASSERT_TRUE(session.waitForWindows("^Save As", 1));
-    const std::filesystem::path target = folder / "picture.bmp";
-    session.key("ctrl+a"); // the name field has the focus
-    session.xdotool({"type", "--delay", "10", target.string()});
-    session.key("Return");
-    ASSERT_TRUE(session.waitForWindows("^Save As", 2));
-    session.key("Return");
     const std::string expected = test::bmpFileBytes(picture);
-    std::string file;
-    for (int i = 0; i < 100 && file.size() < expected.size(); ++i) {
-        std::this_thread::sleep_for(100ms);
-        file = test::fileContents(target);
-    }
-    EXPECT_TRUE(file == expected) << "the saved file is " << file.size() << " bytes, not "
-                                  << expected.size() << " bytes of the picture";
-    ASSERT_TRUE(session.waitForWindows("^Save As", 0));
+    const test::DialogSave saved =
+        test::saveThroughDialog(session, save, folder / "picture.bmp", expected.size());
+    ASSERT_EQ(saved.failure, "");
+    EXPECT_TRUE(saved.file == expected)
+        << "the saved file is " << saved.file.size() << " bytes, not " << expected.size()
+        << " bytes of the picture";
+    ASSERT_TRUE(saved.closed) << "the Save As windows did not close";
 
     // Exit, found at twice its place.
     const Point exit = centreOf(scaled(layout.exit.translated(layout.controlPanel.topLeft())));

@@ -120,10 +120,8 @@ TEST(LongSession, FiveThousandClicksEndAsTheCoreReplaysThemWithNoGrowthInMemory)
                     "LSAN_OPTIONS=suppressions=" CUBISCOPE_LSAN_SUPPRESSIONS
                     ":print_suppressions=0"});
     const auto screenShows = [&](const Raster &picture) {
-        return test::crop(
-            session.waitForScreen(
-                [&](const Raster &shot) { return test::crop(shot, area) == picture; }, 60s),
-            area);
+        return session.waitForScreen(
+            area, [&](const Raster &shown) { return shown == picture; }, 60s);
     };
 
     const std::vector<MaskedImage> sprites = BuildShapeSprites();

@@ -1,5 +1,6 @@
 #include "core/Lattice.h"
 #include "support/BmpBytes.h"
+#include "support/SaveDialogDriver.h"
 #include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
@@ -13,7 +14,6 @@
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <thread>
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
@@ -74,38 +74,8 @@ struct Program {
         session.launch(CUBISCOPE_PROGRAM);
         const Rect area = places.drawingArea();
         const Raster blank = blankPicture(area.width, area.height);
-        ready = test::crop(session.waitForScreen(
-                               [&](const Raster &s) { return test::crop(s, area) == blank; }, 20s),
-                           area) == blank;
-    }
-
-    // Clicks Save Image, types `path` into the dialog's name field and presses Return; true once
-    // the dialog's question is up.
-    bool askToSave(const fs::path &path)
-    {
-        const Point saveImage = places.saveImage();
-        session.click(saveImage.x, saveImage.y);
-        if (!session.waitForWindows("^Save As", 1))
-            return false;
-        session.key("ctrl+a"); // the name field has the focus
-        session.xdotool({"type", "--delay", "10", path.string()});
-        session.key("Return");
-        return session.waitForWindows("^Save As", 2);
-    }
-
-    // Waits until `count` visible windows have a caption matching `captionPattern`, whichever
-    // has the keyboard; false when the time is up first.
-    bool waitForWindowCount(const std::string &captionPattern, std::size_t count)
-    {
-        for (int i = 0; i < 200; ++i) {
-            std::string ids;
-            test::runCommand({"xdotool", "search", "--onlyvisible", "--name", captionPattern},
-                             {"DISPLAY=" + session.display()}, &ids);
-            if (std::size_t(std::count(ids.begin(), ids.end(), '\n')) == count)
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        ready = session.waitForScreen(
+                    area, [&](const Raster &shown) { return shown == blank; }, 20s) == blank;
     }
 
     test::XSession session{1024, 768};
@@ -131,7 +101,8 @@ TEST(EndToEnd, SavesOnlyTheFileThatTheQuestionWasAbout)
     Program program;
     ASSERT_TRUE(program.session.running()) << "Xvfb did not start";
     ASSERT_TRUE(program.ready);
-    ASSERT_TRUE(program.askToSave(picture)); // "... already exists. Do you want to replace it?"
+    // "... already exists. Do you want to replace it?"
+    ASSERT_EQ(test::askToSave(program.session, program.places.saveImage(), picture), "");
     fs::create_symlink("third.bmp", folder.path / "swap");
     fs::rename(folder.path / "swap", picture);
     program.session.key("y"); // Yes
@@ -148,7 +119,8 @@ TEST(EndToEnd, SavesOnlyTheFileThatTheQuestionWasAbout)
     EXPECT_EQ(names, (std::vector<std::string>{"picture.bmp", "third.bmp"}));
 
     program.session.key("Return"); // OK
-    ASSERT_TRUE(program.waitForWindowCount("^Cubiscope$", 1));
+    ASSERT_TRUE(
+        program.session.waitForWindows("^Cubiscope$", 1, 10s, test::XSession::Keyboard::Anywhere));
     program.session.key("Escape"); // to the main window, under the pointer
     EXPECT_EQ(program.session.waitForExit(10s), 0);
 }
@@ -178,20 +150,14 @@ TEST(EndToEnd, AReplacedFileKeepsItsAclAndAttributes)
     const Point cube = program.places.onScreen({75, 40});
     program.session.click(cube.x, cube.y);
     const Raster blank = blankPicture(area.width, area.height);
-    const Raster drawn =
-        test::crop(program.session.waitForScreen(
-                       [&](const Raster &s) { return test::crop(s, area) != blank; }, 10s),
-                   area);
+    const Raster drawn = program.session.waitForScreen(
+        area, [&](const Raster &shown) { return shown != blank; }, 10s);
     ASSERT_NE(drawn, blank);
-    ASSERT_TRUE(program.askToSave(picture));
+    ASSERT_EQ(test::askToSave(program.session, program.places.saveImage(), picture), "");
     program.session.key("y"); // Yes
 
     const std::string expected = test::bmpFileBytes(drawn);
-    std::string file;
-    for (int i = 0; i < 100 && file != expected; ++i) {
-        std::this_thread::sleep_for(100ms);
-        file = test::fileContents(picture);
-    }
+    const std::string file = test::waitForFile(picture, expected.size());
     EXPECT_EQ(file.size(), expected.size());
     EXPECT_TRUE(file == expected);
     EXPECT_EQ(aclText(picture), acl);

@@ -12,8 +12,10 @@ struct Key {
 };
 
 constexpr Key Keys[] = {
-    {'.', colours::Silver}, {'W', colours::White}, {'R', colours::Red},   {'G', colours::Green},
-    {'B', colours::Blue},   {'K', colours::Black}, {'r', rgb(254, 0, 0)},
+    {'.', colours::Silver}, {'W', colours::White},     {'R', colours::Red},
+    {'G', colours::Green},  {'B', colours::Blue},      {'K', colours::Black},
+    {'r', rgb(254, 0, 0)},  {'m', rgb(223, 223, 223)}, {'g', rgb(128, 128, 128)},
+    {'d', rgb(64, 64, 64)},
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small pictures written as text, one character a pixel, for readable whole-picture fixtures:
-// '.' silver, 'W' white, 'R' red, 'G' green, 'B' blue, 'K' black, 'r' a red one step off pure.
+// '.' silver, 'W' white, 'R' red, 'G' green, 'B' blue, 'K' black, 'r' a red one step off pure,
+// and the greys of 3-D edges: 'm' light grey (223), 'g' grey (128), 'd' dark grey (64).
 
 #include "core/Raster.h"
 

@@ -8,6 +8,9 @@
 #include "core/Layout.h"
 #include "core/PaletteLayout.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace cubiscope::test {
 
 inline Point centreOf(Rect r)
@@ -47,14 +50,34 @@ struct ScreenPlaces {
     Point helpAbout() const { return button(layout.controlPanel, layout.helpAbout); }
     Point exit() const { return button(layout.controlPanel, layout.exit); }
 
-    // Whether a click at this point of the picture reaches the drawing area: on small screens
-    // the panels cover part of it, or all of it.
+    // The parts of the picture that the screen does not show, in picture coordinates: on small
+    // screens the panels cover part of the drawing area, or all of it, and it may reach beyond
+    // the window, which starts at the screen's top-left corner.
+    std::vector<Rect> hiddenParts() const
+    {
+        const Rect image = layout.image;
+        const Rect window = layout.window;
+        const Rect hiding[] = {
+            layout.buttonPanel,
+            layout.erasePanel,
+            layout.controlPanel,
+            {window.right(), image.y, image.right() - window.right(), image.height},
+            {image.x, window.bottom(), image.width, image.bottom() - window.bottom()},
+        };
+        std::vector<Rect> parts;
+        for (const Rect r : hiding)
+            if (const Rect part = r.intersected(image); !part.isEmpty())
+                parts.push_back(part.translated(-image.x, -image.y));
+        return parts;
+    }
+
+    // Whether a click at this point of the picture reaches the drawing area.
     bool reachable(Point picture) const
     {
-        const Point p = onScreen(picture);
-        return contains(layout.window, p) && contains(layout.image, p) &&
-               !contains(layout.buttonPanel, p) && !contains(layout.erasePanel, p) &&
-               !contains(layout.controlPanel, p);
+        const std::vector<Rect> hidden = hiddenParts();
+        return contains({0, 0, layout.image.width, layout.image.height}, picture) &&
+               std::none_of(hidden.begin(), hidden.end(),
+                            [&](Rect part) { return contains(part, picture); });
     }
 
 private:

@@ -10,8 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -68,42 +66,6 @@ pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environ
         _exit(127);
     }
     return pid;
-}
-
-std::uint32_t bigEndian32(const std::string &data, std::size_t offset)
-{
-    auto byte = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(data.at(offset + i)));
-    };
-    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-}
-
-// Reads an X window dump of a 24-bit TrueColor screen (32 bits per pixel).
-Raster parseXwd(const std::string &data)
-{
-    if (data.size() < 100)
-        throw std::runtime_error("the screen dump holds no picture");
-    const std::uint32_t headerSize = bigEndian32(data, 0);
-    const int width = static_cast<int>(bigEndian32(data, 16));
-    const int height = static_cast<int>(bigEndian32(data, 20));
-    const std::uint32_t byteOrder = bigEndian32(data, 28);
-    const std::uint32_t bitsPerPixel = bigEndian32(data, 44);
-    const std::uint32_t bytesPerLine = bigEndian32(data, 48);
-    const std::uint32_t colourEntries = bigEndian32(data, 76);
-    if (bitsPerPixel != 32)
-        throw std::runtime_error("the screen dump: expected 32 bits per pixel");
-    const std::size_t start = headerSize + 12u * colourEntries;
-    Raster picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at = start + static_cast<std::size_t>(y) * bytesPerLine + 4u * x;
-            std::uint32_t value = bigEndian32(data, at);
-            if (byteOrder == 0) // least significant byte first
-                value = __builtin_bswap32(value);
-            picture.setPixel(x, y, rgb((value >> 16) & 0xFFu, (value >> 8) & 0xFFu, value & 0xFFu));
-        }
-    }
-    return picture;
 }
 
 } // namespace
@@ -172,7 +134,7 @@ XSession::XSession(int width, int height, const Desktop *desktop) : m_width(widt
     if (!mkdtemp(folder))
         return;
     m_home = folder;
-    m_frameBuffer = m_home + "/Xvfb_screen0";
+    m_screen.emplace(m_home + "/Xvfb_screen0");
 
     int fds[2];
     if (pipe(fds) != 0)
@@ -292,7 +254,7 @@ void XSession::key(const std::string &keys)
 }
 
 bool XSession::waitForWindows(const std::string &captionPattern, std::size_t count,
-                              std::chrono::milliseconds timeout)
+                              std::chrono::milliseconds timeout, Keyboard keyboard)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -300,7 +262,7 @@ bool XSession::waitForWindows(const std::string &captionPattern, std::size_t cou
         runCommand({"xdotool", "search", "--onlyvisible", "--name", captionPattern},
                    {"DISPLAY=" + display()}, &ids);
         if (static_cast<std::size_t>(std::count(ids.begin(), ids.end(), '\n')) == count) {
-            if (count == 0)
+            if (count == 0 || keyboard == Keyboard::Anywhere)
                 return true;
             // A window shows before it has the keyboard: keys sent in between would reach the
             // window below. The newest window is listed last, on top of the others.
@@ -357,18 +319,28 @@ Rect XSession::workArea()
 
 Raster XSession::screenshot()
 {
-    const std::string dump = fileContents(m_frameBuffer);
-    return parseXwd(dump);
+    return m_screen.value().read();
+}
+
+Raster XSession::screenshot(Rect area)
+{
+    return m_screen.value().read(area);
 }
 
 Raster XSession::waitForScreen(const std::function<bool(const Raster &)> &ready,
                                std::chrono::milliseconds timeout)
 {
+    return waitForScreen({0, 0, m_width, m_height}, ready, timeout);
+}
+
+Raster XSession::waitForScreen(Rect area, const std::function<bool(const Raster &)> &ready,
+                               std::chrono::milliseconds timeout)
+{
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    Raster shot = screenshot();
+    Raster shot = screenshot(area);
     while (!ready(shot) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(50ms);
-        shot = screenshot();
+        m_screen.value().read(area, shot);
     }
     return shot;
 }
@@ -376,7 +348,15 @@ Raster XSession::waitForScreen(const std::function<bool(const Raster &)> &ready,
 std::string fileContents(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::string bytes;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!in || error)
+        return bytes;
+    bytes.resize(size);
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 Raster crop(const Raster &picture, Rect area)

@@ -4,6 +4,7 @@
 // the program started on it, the pointer driven with xdotool and the screen read back from the
 // server's frame buffer, pixel for pixel.
 
+#include "FrameBufferFile.h"
 #include "core/Raster.h"
 
 #include <chrono>
@@ -71,10 +72,13 @@ public:
     void key(const std::string &keys);
 
     // Waits until exactly `count` visible windows have a caption matching `captionPattern` (a
-    // regular expression, as xdotool takes it) and the newest of them has the keyboard; false
-    // when the time is up first.
+    // regular expression, as xdotool takes it) and, with `Keyboard::OnNewest`, the newest of
+    // them has the keyboard; false when the time is up first. Without a window manager a window
+    // that is left when another closes need not get the keyboard back: `Keyboard::Anywhere`.
+    enum class Keyboard { OnNewest, Anywhere };
     bool waitForWindows(const std::string &captionPattern, std::size_t count,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                        std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                        Keyboard keyboard = Keyboard::OnNewest);
 
     // The newest visible window whose caption matches `captionPattern`, where it stands now.
     std::optional<WindowPlace> windowPlace(const std::string &captionPattern);
@@ -84,8 +88,13 @@ public:
 
     // The whole screen as a picture.
     Raster screenshot();
+    // A part of the screen, read alone; pixels outside the screen are white.
+    Raster screenshot(Rect area);
     // Polls the screen until `ready` holds or the time is up; the last screenshot taken.
     Raster waitForScreen(const std::function<bool(const Raster &)> &ready,
+                         std::chrono::milliseconds timeout);
+    // Polls only `area` of the screen, which `ready` sees as a picture of its own; the last one.
+    Raster waitForScreen(Rect area, const std::function<bool(const Raster &)> &ready,
                          std::chrono::milliseconds timeout);
 
 private:
@@ -95,8 +104,8 @@ private:
     int m_display = -1;
     int m_width = 0;
     int m_height = 0;
-    std::string m_frameBuffer;    // the file in which the server keeps the screen
-    std::vector<pid_t> m_desktop; // the window manager and the panel
+    std::optional<FrameBufferFile> m_screen; // the file in which the server keeps the screen
+    std::vector<pid_t> m_desktop;            // the window manager and the panel
     // The program's own settings and runtime folder, fresh for each session, so that what Qt's
     // file dialog remembers in one test never reaches another, nor the user's own settings.
     std::string m_home;

@@ -68,7 +68,7 @@ std::optional<MainWindowOnScreen> settledMainWindow(test::XSession &session)
             place->outer() == before->outer()) {
             const MainWindowOnScreen window(*place);
             const Rect area = window.drawingArea();
-            if (test::crop(session.screenshot(), area) == blankPicture(area.width, area.height))
+            if (session.screenshot(area) == blankPicture(area.width, area.height))
                 return window;
         }
         before = place;
@@ -188,13 +188,13 @@ int main(int argc, char *argv[])
         session.xdotool({"mousemove", std::to_string(window->client.right() - 2),
                          std::to_string(window->client.bottom() - 2)});
     }
-    const Raster screen = session.waitForScreen(
-        [&](const Raster &shot) { return test::crop(shot, area) == expected; }, 20s);
-    const std::string difference = test::pictureDifference(test::crop(screen, area), expected);
+    const Raster shown = session.waitForScreen(
+        area, [&](const Raster &shot) { return shot == expected; }, 20s);
+    const std::string difference = test::pictureDifference(shown, expected);
     if (!difference.empty())
         return fail("the drawing area does not show what it should: " + difference);
 
-    if (!output.empty() && !writePpm(screen, output))
+    if (!output.empty() && !writePpm(session.screenshot(), output))
         return fail("cannot write " + output);
 
     session.key("Escape");

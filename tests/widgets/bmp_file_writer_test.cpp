@@ -1,6 +1,7 @@
 #include "core/BmpEncoder.h"
 #include "core/Lattice.h"
 #include "support/BmpBytes.h"
+#include "support/FolderContents.h"
 #include "support/PictureText.h"
 #include "widgets/save/BmpFileWriter.h"
 
@@ -18,17 +19,8 @@ using namespace cubiscope;
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
+using test::contents;
+using test::entries;
 
 FileIdentity identityOf(const QString &path)
 {

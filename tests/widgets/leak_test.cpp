@@ -5,22 +5,19 @@
 // application lives, so the Help & About windows are followed by guarded pointers instead.
 #include "core/BmpEncoder.h"
 #include "support/BmpBytes.h"
+#include "support/ModalDriver.h"
 #include "widgets/help/AboutAuthor.h"
 #include "widgets/triangles.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -47,26 +44,6 @@ void click(const QWidget &window, const char *name, QPoint at = {})
     auto *widget = window.findChild<QWidget *>(QString::fromLatin1(name));
     ASSERT_TRUE(widget) << name;
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
-}
-
-// Answers the save dialog with `path` and its create question with Yes, from a timer that fires
-// inside their event loops, until `done` is set.
-void answerSaveDialog(const QString &path, const bool &done)
-{
-    if (done)
-        return;
-    QTimer::singleShot(20, qApp, [&path, &done] { answerSaveDialog(path, done); });
-    static QPointer<QWidget> answered;
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal == answered)
-        return;
-    answered = modal;
-    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        box->button(QMessageBox::Yes)->click();
-    } else if (qobject_cast<QFileDialog *>(modal)) {
-        modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
-    }
 }
 
 // The bytes that the program holds on the heap: what it gives back shows here at once, whatever
@@ -112,10 +89,13 @@ TEST(Leaks, HelpWindowsDrawingSavingAndClearingLeaveNothingBehind)
 
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("picture.bmp"));
-        bool saved = false;
-        answerSaveDialog(path, saved);
-        click(window, "SaveImage"); // returns once the dialog has closed and the file is written
-        saved = true;
+        {
+            test::ModalDriver driver({test::chooseName(path), test::answer(QMessageBox::Yes)});
+            click(window,
+                  "SaveImage"); // returns once the dialog has closed and the file is written
+            EXPECT_TRUE(driver.done());
+            EXPECT_EQ(driver.result().unexpected, std::vector<std::string>());
+        }
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll() ==

@@ -1,5 +1,7 @@
 #include "core/BmpEncoder.h"
 #include "support/BmpBytes.h"
+#include "support/FolderContents.h"
+#include "support/ModalDriver.h"
 #include "support/ShownPixels.h"
 #include "widgets/help/AboutAuthor.h"
 #include "widgets/save/SaveFileDialog.h"
@@ -10,17 +12,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,118 +29,15 @@ using namespace cubiscope;
 
 namespace {
 
-// Acts on the modal windows that come up while a save runs, one step for each, from timers that
-// fire inside their event loops. Every message box met is written down. A modal window that no
-// step expects is written down and closed, so a wrong flow fails instead of hanging.
-class ModalDriver final : public QObject {
-public:
-    enum class Kind { FileDialog, MessageBox };
-    struct Step {
-        Kind kind;
-        std::function<void(QWidget *)> act;
-    };
-
-    explicit ModalDriver(std::vector<Step> steps) : m_steps(std::move(steps))
-    {
-        m_clock.start();
-        pollSoon();
-    }
-
-    bool done() const { return m_next == m_steps.size(); }
-
-    struct Result {
-        bool done = false;
-        // The message boxes met, as "replace", "create", "refused" and "too long" for the dialog's
-        // questions and its refusals, or the kind, caption and text of any other box.
-        std::vector<std::string> boxes;
-        std::vector<std::string> unexpected;
-    };
-    Result result() const { return {done(), boxes, unexpected}; }
-
-private:
-    std::vector<std::string> boxes;
-    std::vector<std::string> unexpected;
-
-    // A fresh single-shot timer each time: a timer does not fire again while its own handler is
-    // still running, and a step's act may run a nested event loop.
-    void pollSoon() { QTimer::singleShot(5, this, &ModalDriver::poll); }
-
-    void poll()
-    {
-        pollSoon();
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || m_acting.contains(modal))
-            return;
-        const Kind kind = qobject_cast<QFileDialog *>(modal) ? Kind::FileDialog : Kind::MessageBox;
-        if (auto *box = qobject_cast<QMessageBox *>(modal); box && box != m_lastBox) {
-            m_lastBox = box;
-            boxes.push_back(describe(*box));
-        }
-        if (!done() && m_steps[m_next].kind == kind && m_clock.elapsed() < 20000) {
-            const Step &step = m_steps[m_next++]; // before acting: the act may run a nested loop
-            m_acting.insert(modal);
-            step.act(modal);
-            m_acting.remove(modal);
-            return;
-        }
-        unexpected.push_back(std::string(modal->metaObject()->className()) + " after step " +
-                             std::to_string(m_next));
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            box->done(QMessageBox::No);
-        else
-            static_cast<QDialog *>(modal)->reject();
-    }
-
-    static std::string describe(const QMessageBox &box)
-    {
-        if (box.icon() == QMessageBox::Critical)
-            return "critical " +
-                   (box.windowTitle() + QStringLiteral(": ") + box.text()).toStdString();
-        if (box.text().contains(QStringLiteral("already exists")))
-            return "replace";
-        if (box.text().contains(QStringLiteral("Do you want to create it?")))
-            return "create";
-        if (box.text().contains(QStringLiteral("The folder does not exist")))
-            return "refused";
-        if (box.text().contains(QStringLiteral("The name is longer than the system allows")))
-            return "too long";
-        return "other " + (box.windowTitle() + QStringLiteral(": ") + box.text()).toStdString();
-    }
-
-    std::vector<Step> m_steps;
-    std::size_t m_next = 0;
-    QSet<QWidget *> m_acting; // windows that an unfinished act works on
-    QElapsedTimer m_clock;
-    QPointer<QMessageBox> m_lastBox; // null again once the box is gone
-};
-
+using test::answer;
+using test::chooseName;
+using test::contents;
+using test::dialogButton;
+using test::entries;
+using test::ModalDriver;
+using test::nameField;
 using Step = ModalDriver::Step;
 using Kind = ModalDriver::Kind;
-
-QLineEdit *nameField(QWidget *dialog)
-{
-    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-}
-
-QPushButton *dialogButton(QWidget *dialog, QDialogButtonBox::StandardButton which)
-{
-    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    return buttons ? buttons->button(which) : nullptr;
-}
-
-// In the file dialog: type `name` in the name field, as the user would with the field focused
-// (which lets the dialog drop a file selected before from its list), and press Save.
-Step chooseName(const QString &name)
-{
-    return {Kind::FileDialog, [name](QWidget *dialog) {
-                dialog->activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-                QLineEdit *field = nameField(dialog);
-                field->setFocus(Qt::OtherFocusReason);
-                field->setText(name);
-                dialogButton(dialog, QDialogButtonBox::Save)->click();
-            }};
-}
 
 // In the file dialog: note the folder and name it offers.
 Step noteOffer(QString *folder, QString *name)
@@ -170,28 +65,6 @@ Step cancel(CancelBy how = CancelBy::CancelButton)
                     break;
                 }
             }};
-}
-
-// In a message box: run `before`, then press `button`.
-Step answer(QMessageBox::StandardButton button, std::function<void()> before = {})
-{
-    return {Kind::MessageBox, [=](QWidget *modal) {
-                if (before)
-                    before();
-                static_cast<QMessageBox *>(modal)->button(button)->click();
-            }};
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The main window with a cube drawn, and a folder to save in.

@@ -1,8 +1,14 @@
+#include "support/PictureText.h"
+#include "support/ShownPixels.h"
+#include "widgets/controls/BevelPanel.h"
 #include "widgets/controls/SpeedButton.h"
 #include "widgets/triangles.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace cubiscope;
 
@@ -107,5 +113,47 @@ TEST(SpeedButton, ContentMovesOnePixelWhenPressedOrDown)
             }
         }
         EXPECT_GT(inked, 20) << "the caption is drawn";
+    }
+}
+
+// The classic edges, pixel for pixel: two rings of one pixel round the face, the bottom and right
+// edges taking the corners, on a button in each look and on a panel.
+TEST(ClassicEdges, TwoRingsRoundTheFace)
+{
+    struct Case {
+        const char *what;
+        Look look;
+        bool panel;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"up", Look::Up, false, {"WWWWWWd", "Wmmmmgd", "Wm...gd", "Wm...gd", "Wgggggd", "ddddddd"}},
+        {"pressed",
+         Look::Pressed,
+         false,
+         {"ggggggW", "gdddd.W", "gd....W", "gd....W", "g.....W", "WWWWWWW"}},
+        {"down: a checker of face and light",
+         Look::Down,
+         false,
+         {"ggggggW", "gdddd.W", "gd.W..W", "gdW.W.W", "g.....W", "WWWWWWW"}},
+        {"panel: lowered round raised",
+         Look::Up,
+         true,
+         {"ggggggW", "gWWWWgW", "gW...gW", "gW...gW", "ggggggW", "WWWWWWW"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image;
+        if (c.panel) {
+            BevelPanel panel;
+            panel.resize(7, 6);
+            image = panel.grab().toImage();
+        } else {
+            SpeedButton button;
+            button.resize(7, 6);
+            image = grabIn(button, c.look);
+        }
+        EXPECT_EQ(test::pictureDifference(test::toRaster(image), test::pictureFromText(c.expected)),
+                  "");
     }
 }

@@ -27,9 +27,7 @@ void BevelPanel::paintEvent(QPaintEvent *)
     const QPalette &pal = palette();
     // The face is painted too: a panel hides whatever lies beneath it.
     painter.fillRect(rect().adjusted(2, 2, -2, -2), pal.color(QPalette::Window));
-    drawBevelRing(painter, rect(), pal.color(QPalette::Dark), pal.color(QPalette::Light));
-    drawBevelRing(painter, rect().adjusted(1, 1, -1, -1), pal.color(QPalette::Light),
-                  pal.color(QPalette::Dark));
+    drawBevel(painter, rect(), pal, Bevel::Panel);
 }
 
 } // namespace cubiscope

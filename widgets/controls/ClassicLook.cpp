@@ -63,12 +63,35 @@ void applyClassicLook(QApplication &app)
     app.setApplicationName(QStringLiteral("Cubiscope"));
 }
 
-void drawBevelRing(QPainter &painter, QRect box, const QColor &topLeft, const QColor &bottomRight)
+namespace {
+
+// One ring: `topLeft` on its top and left edges, `bottomRight` on the others, which take the
+// corners they share with them.
+void drawRing(QPainter &painter, QRect box, const QColor &topLeft, const QColor &bottomRight)
 {
     painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), topLeft);
     painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), topLeft);
     painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), bottomRight);
     painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), bottomRight);
+}
+
+} // namespace
+
+void drawBevel(QPainter &painter, QRect box, const QPalette &palette, Bevel bevel)
+{
+    struct Rings {
+        QPalette::ColorRole outerTopLeft, outerBottomRight, innerTopLeft, innerBottomRight;
+    };
+    static constexpr Rings raised{QPalette::Light, QPalette::Shadow, QPalette::Midlight,
+                                  QPalette::Dark};
+    static constexpr Rings sunken{QPalette::Dark, QPalette::Light, QPalette::Shadow,
+                                  QPalette::Button};
+    static constexpr Rings panel{QPalette::Dark, QPalette::Light, QPalette::Light, QPalette::Dark};
+    const Rings &rings = bevel == Bevel::Raised ? raised : bevel == Bevel::Sunken ? sunken : panel;
+    drawRing(painter, box, palette.color(rings.outerTopLeft),
+             palette.color(rings.outerBottomRight));
+    drawRing(painter, box.adjusted(1, 1, -1, -1), palette.color(rings.innerTopLeft),
+             palette.color(rings.innerBottomRight));
 }
 
 } // namespace cubiscope

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QFont>
 #include <QRect>
 
@@ -24,8 +23,15 @@ QFont windowFont();
 // the window font.
 void setUpClassicWindow(QWidget &window);
 
-// One pixel wide ring round `box`: `topLeft` on its top and left edges, `bottomRight` on the
-// others, as classic 3-D edges are drawn.
-void drawBevelRing(QPainter &painter, QRect box, const QColor &topLeft, const QColor &bottomRight);
+// The classic 3-D edges, two rings of one pixel each round a box.
+enum class Bevel {
+    Raised, // a button that is up: light, then midlight above and left; shadow, then dark below
+    Sunken, // a button pressed or down: dark, then shadow above and left; light, then face below
+    Panel,  // a panel: a lowered outer ring round a raised inner one, in dark and light
+};
+
+// Draws the two rings of `bevel` round the inside of `box` in the palette's colours; what lies
+// inside them, the face, is the caller's to paint.
+void drawBevel(QPainter &painter, QRect box, const QPalette &palette, Bevel bevel);
 
 } // namespace cubiscope

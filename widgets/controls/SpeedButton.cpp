@@ -1,20 +1,11 @@
 #include "SpeedButton.h"
 
 #include "ClassicLook.h"
-#include "core/Layout.h"
 
 #include <QPainter>
 
 namespace cubiscope {
 namespace {
-
-void drawEdges(QPainter &painter, QRect r, const QColor &outerTopLeft,
-               const QColor &outerBottomRight, const QColor &innerTopLeft,
-               const QColor &innerBottomRight)
-{
-    drawBevelRing(painter, r, outerTopLeft, outerBottomRight);
-    drawBevelRing(painter, r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
-}
 
 QBrush checkerBrush(const QPalette &palette)
 {
@@ -42,12 +33,6 @@ void SpeedButton::setPicture(const QPixmap &picture)
     update();
 }
 
-QSize SpeedButton::sizeHint() const
-{
-    return m_picture.isNull() ? QSize(CaptionButtonWidth, CaptionButtonHeight)
-                              : m_picture.deviceIndependentSize().toSize();
-}
-
 void SpeedButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -56,20 +41,15 @@ void SpeedButton::paintEvent(QPaintEvent *)
     const bool pressed = isDown();
     const bool down = isChecked();
 
+    // The face inside the edges, which cover the rest.
+    const QRect face = r.adjusted(2, 2, -2, -2);
     if (down && !pressed) {
-        painter.fillRect(r, pal.color(QPalette::Button));
         painter.setBrushOrigin(0, 0);
-        painter.fillRect(r.adjusted(2, 2, -2, -2), checkerBrush(pal));
+        painter.fillRect(face, checkerBrush(pal));
     } else {
-        painter.fillRect(r, pal.color(QPalette::Button));
+        painter.fillRect(face, pal.color(QPalette::Button));
     }
-
-    if (pressed || down)
-        drawEdges(painter, r, pal.color(QPalette::Dark), pal.color(QPalette::Light),
-                  pal.color(QPalette::Shadow), pal.color(QPalette::Button));
-    else
-        drawEdges(painter, r, pal.color(QPalette::Light), pal.color(QPalette::Shadow),
-                  pal.color(QPalette::Midlight), pal.color(QPalette::Dark));
+    drawBevel(painter, r, pal, pressed || down ? Bevel::Sunken : Bevel::Raised);
 
     const int shift = (pressed || down) ? 1 : 0;
     if (!m_picture.isNull()) {

@@ -18,8 +18,6 @@ public:
     // The picture; its transparent pixels let the button's face show.
     void setPicture(const QPixmap &picture);
 
-    QSize sizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
