@@ -34,6 +34,31 @@ LayoutSize outerLayout(int clientWidth, int clientHeight, Margins frame, int sca
                       frameHeight);
 }
 
+// The work area that a window manager works out from these struts on the whole screen: the screen
+// less the widest strut along each of its edges.
+Rect workAreaOf(const std::vector<Strut> &struts, Rect screen)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (const Strut &strut : struts) {
+        switch (strut.edge) {
+        case Strut::Left:
+            left = std::max(left, strut.area.right() - screen.x);
+            break;
+        case Strut::Right:
+            right = std::max(right, screen.right() - strut.area.x);
+            break;
+        case Strut::Top:
+            top = std::max(top, strut.area.bottom() - screen.y);
+            break;
+        case Strut::Bottom:
+            bottom = std::max(bottom, screen.bottom() - strut.area.y);
+            break;
+        }
+    }
+    return {screen.x + left, screen.y + top, screen.width - left - right,
+            screen.height - top - bottom};
+}
+
 } // namespace
 
 std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int screenWidth,
@@ -101,9 +126,13 @@ Rect freeArea(const DesktopReport &desktop)
             break;
         }
     }
-    if (right <= left || bottom <= top)
-        return monitor;
-    return {left, top, right - left, bottom - top};
+    Rect free{left, top, right - left, bottom - top};
+    if (desktop.workArea && *desktop.workArea != workAreaOf(desktop.struts, desktop.screen)) {
+        const Rect kept = free.intersected(*desktop.workArea);
+        if (!kept.isEmpty())
+            free = kept;
+    }
+    return free.isEmpty() ? monitor : free;
 }
 
 Rect logicalArea(Rect device, Point origin, int scale)

@@ -38,6 +38,7 @@ std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int scre
 
 // What the desktop reports about the screen, in device pixels.
 struct DesktopReport {
+    Rect screen;                   // the whole screen, every monitor together
     Rect monitor;                  // the primary monitor, where the window goes
     int monitors = 1;              // how many monitors share the screen
     std::optional<Rect> workArea;  // what the window manager leaves free on the whole screen
@@ -49,7 +50,9 @@ struct DesktopReport {
 
 // What the desktop leaves free for windows on the primary monitor: the monitor's part of the work
 // area; where the work area spans several monitors or is missing, the monitor less what the docks'
-// struts keep on it. Never empty: the whole monitor when nothing else is left.
+// struts keep on it, and less what the work area keeps beyond the struts where they do not account
+// for all of it (a window manager's own task bar has none). Never empty: the whole monitor when
+// nothing else is left.
 Rect freeArea(const DesktopReport &desktop);
 
 // What is known of the main window itself.

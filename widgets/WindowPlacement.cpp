@@ -196,13 +196,14 @@ DesktopReport desktopReport(const QScreen *screen)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen) {
-        report.monitor = NoScreen;
+        report.monitor = report.screen = NoScreen;
         return report;
     }
     // A screen's top-left corner is the same in logical and device pixels; its size is not.
     const int scale = scaleOf(*screen);
     const QRect monitor = screen->geometry();
     report.monitor = {monitor.x(), monitor.y(), monitor.width() * scale, monitor.height() * scale};
+    report.screen = report.monitor;
     report.scale = scale;
     const X11 *x = x11();
     if (!x) {
@@ -221,10 +222,9 @@ DesktopReport desktopReport(const QScreen *screen)
         report.workArea = Rect{int((*area)[at]), int((*area)[at + 1]), int((*area)[at + 2]),
                                int((*area)[at + 3])};
     }
-    if (report.monitors > 1 || !report.workArea) {
-        const Rect whole = geometryOf(*x, x->root).value_or(report.monitor);
-        report.struts = dockStruts(*x, whole.width, whole.height);
-    }
+    report.screen = geometryOf(*x, x->root).value_or(report.monitor);
+    if (report.monitors > 1 || !report.workArea)
+        report.struts = dockStruts(*x, report.screen.width, report.screen.height);
     return report;
 }
 

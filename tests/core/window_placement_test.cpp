@@ -9,7 +9,7 @@ namespace {
 // A desktop of one monitor at the origin, as wide and high as the screen.
 DesktopReport oneMonitor(int width, int height)
 {
-    return {{0, 0, width, height}, 1, std::nullopt, {}, 1, false};
+    return {{0, 0, width, height}, {0, 0, width, height}, 1, std::nullopt, {}, 1, false};
 }
 
 DesktopReport withWorkArea(DesktopReport desktop, Rect workArea)
@@ -51,16 +51,22 @@ Strut taskBar(Rect monitor)
 // window that is where it belongs never moves again.
 TEST(WindowPlacement, TakesTheFreeAreaOfThePrimaryMonitorFromWhatTheDesktopReports)
 {
+    const Rect screen{0, 0, 2304, 1024};
     const Rect left{0, 0, 1280, 1024};
-    DesktopReport twoMonitors{left, 2, Rect{0, 0, 2304, 998}, {taskBar(left)}, 1, false};
-    // The primary monitor on the right, a panel of 30 pixels along the left one's bottom: it
-    // keeps part of the work area too, but not of the primary monitor.
-    DesktopReport primaryRight{{1024, 0, 1280, 1024}, 2, Rect{0, 0, 2304, 994}, {}, 1, false};
-    primaryRight.struts = {taskBar({1024, 0, 1280, 1024}), {Strut::Bottom, {0, 738, 1024, 286}}};
+    DesktopReport twoMonitors{screen, left, 2, Rect{0, 0, 2304, 998}, {taskBar(left)}, 1, false};
+    // IceWM's own task bar keeps its part of the work area without a strut.
+    DesktopReport ownTaskBar{screen, left, 2, Rect{0, 0, 2304, 998}, {}, 1, false};
+    // The primary monitor on the right, beside one of 1024 x 768 whose bottom has a panel of 30
+    // pixels: the panel's strut cuts the work area short on both monitors, but only that monitor
+    // loses any room.
+    const Rect primaryRightMonitor{1024, 0, 1280, 1024};
+    DesktopReport primaryRight{screen, primaryRightMonitor, 2, Rect{0, 0, 2304, 738}, {}, 1, false};
+    primaryRight.struts = {taskBar(primaryRightMonitor), {Strut::Bottom, {0, 738, 1024, 286}}};
     // i3 sets no work area: only its bar's strut tells what it keeps.
     DesktopReport i3 = oneMonitor(1024, 768);
     i3.struts = {{Strut::Bottom, {0, 748, 1024, 20}}};
-    const DesktopReport wayland{{0, 0, 1024, 768}, 1, Rect{0, 0, 1024, 736}, {}, 1, true};
+    const DesktopReport wayland{
+        {0, 0, 1024, 768}, {0, 0, 1024, 768}, 1, Rect{0, 0, 1024, 736}, {}, 1, true};
 
     struct Case {
         const char *name;
@@ -74,7 +80,7 @@ TEST(WindowPlacement, TakesTheFreeAreaOfThePrimaryMonitorFromWhatTheDesktopRepor
         // No window manager, no panel: the worked examples of the layout, to the pixel.
         {"bare 1024 x 768", oneMonitor(1024, 768), {}, {0, 0, 1024, 768}, {1024, 768}},
         {"bare 800 x 600", oneMonitor(800, 600), {NoFrame, Point{0, 0}}, {0, 0, 800, 600}, {800, 600}},
-        {"bare, second monitor to the right", DesktopReport{left, 2, {}, {}, 1, false}, {}, {0, 0, 1280, 1024}, {1280, 1024}},
+        {"bare, second monitor to the right", DesktopReport{screen, left, 2, {}, {}, 1, false}, {}, {0, 0, 1280, 1024}, {1280, 1024}},
         // Frames: the outer size is the work area; frames thicker than 6 x 25 keep the margins.
         {"openbox", oneMonitor(1024, 768), {Openbox, Point{1, 20}}, {1, 20, 1022, 747}, {1024, 768}},
         {"icewm and its task bar", withWorkArea(oneMonitor(1024, 768), {0, 0, 1024, 742}), {IceWm, Point{5, 24}}, {5, 24, 1014, 713}, {1020, 738}},
@@ -82,6 +88,7 @@ TEST(WindowPlacement, TakesTheFreeAreaOfThePrimaryMonitorFromWhatTheDesktopRepor
         {"xfwm4 puts the client 5 pixels further in than its frame says", oneMonitor(1024, 768), {Margins{0, 24, 0, 0}, Point{5, 29}}, {5, 29, 1019, 739}, {1019, 763}},
         // Two monitors: the work area spans both, the task bar's strut tells the primary's part.
         {"two monitors, primary on the left", twoMonitors, {IceWm, Point{5, 24}}, {5, 24, 1270, 969}, {1276, 994}},
+        {"two monitors, the window manager's own task bar", ownTaskBar, {IceWm, Point{5, 24}}, {5, 24, 1270, 969}, {1276, 994}},
         {"two monitors, primary on the right", primaryRight, {IceWm, Point{1029, 24}}, {1029, 24, 1270, 969}, {1276, 994}},
         // A scale factor: the frame and the positions are device pixels, the client logical.
         {"openbox at scale 2, before showing", scaled(oneMonitor(1920, 1080), 2), {Openbox, std::nullopt}, {1, 10, 958, 529}, {959, 540}},
@@ -177,7 +184,7 @@ TEST(WindowPlacement, LaysOutForTheSizeTheWindowManagerInsistsOn)
         {"made larger than the screen", oneMonitor(1024, 768), {Openbox, Point{1, 20}}, 1600, 1200, {1024, 768}},
         {"moved partly off the screen: all of it counts", oneMonitor(1024, 768), {Openbox, Point{-300, 20}}, 1022, 747, {1024, 768}},
         {"at scale 2 with an odd frame", scaled(oneMonitor(1920, 1080), 2), {Openbox, Point{2, 20}}, 958, 529, {959, 540}},
-        {"maximised by the compositor", DesktopReport{{0, 0, 1024, 768}, 1, {}, {}, 1, true}, {}, 1024, 704, {1024, 704}},
+        {"maximised by the compositor", DesktopReport{{0, 0, 1024, 768}, {0, 0, 1024, 768}, 1, {}, {}, 1, true}, {}, 1024, 704, {1024, 704}},
     };
     // clang-format on
     for (const Case &c : cases) {

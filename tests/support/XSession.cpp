@@ -385,8 +385,32 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
     // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1": left, right, top, bottom.
     const std::string extents = command({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
     if (std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d",
-                    &place.frameLeft, &place.frameRight, &place.frameTop, &place.frameBottom) != 4)
-        place.frameLeft = place.frameRight = place.frameTop = place.frameBottom = 0;
+                    &place.frameLeft, &place.frameRight, &place.frameTop, &place.frameBottom) == 4)
+        return place;
+    // A window manager that reports no frame (i3) draws one all the same: the window it put this
+    // one in, the last below the root.
+    const auto parentOf = [&](const std::string &window) {
+        const std::string tree = command({"xwininfo", "-children", "-id", window});
+        const std::size_t at = tree.find("Parent window id: ");
+        return at == std::string::npos ? std::string()
+                                       : tree.substr(at + 18, tree.find(' ', at + 18) - at - 18);
+    };
+    std::string frame = id;
+    for (std::string up = parentOf(frame); !up.empty() && parentOf(up) != "0x0"; up = parentOf(up))
+        frame = up;
+    if (frame == id)
+        return place;
+    const std::string outer = command({"xwininfo", "-id", frame});
+    const auto outerField = [&](const std::string &name) {
+        const std::size_t at = outer.find(name + ":");
+        return at == std::string::npos ? 0 : std::atoi(outer.c_str() + at + name.size() + 1);
+    };
+    const Rect f{outerField("Absolute upper-left X"), outerField("Absolute upper-left Y"),
+                 outerField("Width"), outerField("Height")};
+    place.frameLeft = std::max(place.client.x - f.x, 0);
+    place.frameTop = std::max(place.client.y - f.y, 0);
+    place.frameRight = std::max(f.right() - place.client.right(), 0);
+    place.frameBottom = std::max(f.bottom() - place.client.bottom(), 0);
     return place;
 }
 
