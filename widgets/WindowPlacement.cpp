@@ -473,9 +473,15 @@ void MainWindowPlacement::update()
         return;
     }
     const std::optional<Rect> current = facts.client;
+    const bool inPlace = current && *current == onDevice(target.client, desktop);
+    // Moved or resized by someone else once it had settled: that is a change too.
+    if (!inPlace && m_settled) {
+        m_requestsLeft = MaxRequests;
+        m_requested.reset();
+    }
+    m_settled = inPlace;
     const bool answered = m_requested == target.client && m_whenRequested == current;
-    if (current && *current != onDevice(target.client, desktop) && !facts.awaitingFrame &&
-        !answered && m_requestsLeft > 0) {
+    if (current && !inPlace && !facts.awaitingFrame && !answered && m_requestsLeft > 0) {
         --m_requestsLeft;
         m_requested = target.client;
         m_whenRequested = current;

@@ -250,18 +250,27 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
               "")
         << "after a resize";
 
-    // Moved away by another program: the window goes back where it belongs.
+    // Moved away by another program: the window goes back into the work area, with every
+    // control on it. (Some window managers put a window that asks for its old place a few pixels
+    // further in than asked, and it then fits itself in from there.)
     session.xdotool(
         {"search", "--onlyvisible", "--name", "^Cubiscope$", "windowmove", "300", "200"});
-    for (int i = 0; i < 20 && after && after->client == window->client; ++i) {
-        std::this_thread::sleep_for(100ms);
+    const auto backInside = [&] {
         after = session.windowPlace("^Cubiscope$");
-    }
-    for (int i = 0; i < 50 && !(after && after->client == window->client); ++i) {
+        if (!after || !inside(workArea, after->outer()))
+            return false;
+        const MainWindowOnScreen moved(*after);
+        for (const Rect &control : moved.controls())
+            if (!inside(workArea, control) || !inside(after->client, control))
+                return false;
+        return true;
+    };
+    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < 50 && !backInside(); ++i)
         std::this_thread::sleep_for(100ms);
-        after = session.windowPlace("^Cubiscope$");
-    }
-    EXPECT_EQ(after->client, window->client) << "after a move";
+    EXPECT_TRUE(backInside()) << "after a move: outer " << after->outer().x << ","
+                              << after->outer().y << " " << after->outer().width << "x"
+                              << after->outer().height;
 
     // Help & About, under exactly that title, centred on the work area by its whole frame.
     const Point helpAbout =
