@@ -15,6 +15,9 @@ packages=(
   # end-to-end tests under real window managers, one with a task bar, and on a Wayland
   # compositor
   openbox icewm weston
+  # end-to-end tests of the window's placement: a tiling window manager with its bar, RandR
+  # monitors, and window commands
+  i3-wm i3status wmctrl x11-xserver-utils
   # the benchmarks' probes, which read the screen and press through XTest
   libx11-dev libxtst-dev
   # checks of the installed desktop entry and metainfo
