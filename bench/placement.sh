@@ -34,14 +34,17 @@ stop_all() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     pid=${pids[$i]}
     kill "$pid" 2> /dev/null || true
-    while kill -0 "$pid" 2> /dev/null; do sleep 0.05; done
+    # Some window managers linger on after their server is asked to end.
+    for _ in $(seq 40); do kill -0 "$pid" 2> /dev/null || break; sleep 0.05; done
+    kill -9 "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
   done
   pids=()
 }
 
 # The window managers to try, with what each needs: the command, and a command that prepares
 # its configuration (i3 would otherwise ask for one on its first start).
-window_managers=(openbox icewm i3 xfwm4 metacity mutter fluxbox kwin_x11 marco herbstluftwm)
+window_managers=(${PLACEMENT_WMS:-openbox icewm i3 xfwm4 metacity mutter fluxbox kwin_x11 marco herbstluftwm})
 prepare() {
   case $1 in
     i3) mkdir -p "$XDG_CONFIG_HOME/i3" && cp /etc/i3/config "$XDG_CONFIG_HOME/i3/" ;;

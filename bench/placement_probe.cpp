@@ -5,15 +5,19 @@
 //
 // Usage: placement_probe TITLE SECONDS
 // Prints: configures=N moves=N client=X,Y,WxH outer=X,Y,WxH workarea=X,Y,WxH first=X,Y
-// where outer is the window manager's frame window (the client where there is none) and the
-// work area the root's _NET_WORKAREA (the screen where there is none).
+// where outer is the frame as the window manager reports it (_NET_FRAME_EXTENTS), else its frame
+// window (the client where there is none), and the work area the root's _NET_WORKAREA (the screen
+// where there is none).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <sys/select.h>
 
@@ -70,33 +74,39 @@ int main(int argc, char **argv)
     std::printf("ready\n");
     std::fflush(stdout);
 
-    Window watched = 0;
-    Window frame = 0;
-    int configures = 0;
-    int moves = 0;
-    int lastX = 0, lastY = 0, firstX = 0, firstY = 0;
-    bool placed = false;
-    Clock::time_point start{};
-    const auto clientPlace = [&](int &x, int &y) {
-        Window child;
-        XTranslateCoordinates(display, watched, root, 0, 0, &x, &y, &child);
+    // Every new window is watched from its making: the program makes windows under its title
+    // that never show (its client leader), so the one watched is the first of them to be mapped.
+    struct Watch {
+        Clock::time_point made;
+        Window frame = 0;
+        int configures = 0;
+        int moves = 0;
+        bool placed = false;
+        int firstX = 0, firstY = 0, lastX = 0, lastY = 0;
     };
-    const auto notePlace = [&] {
+    std::map<Window, Watch> candidates;
+    Window watched = 0;
+    const auto clientPlace = [&](Window window, int &x, int &y) {
+        Window child;
+        XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    };
+    const auto notePlace = [&](Window window, Watch &w) {
         int x = 0, y = 0;
-        clientPlace(x, y);
-        if (!placed) {
-            placed = true;
-            firstX = lastX = x;
-            firstY = lastY = y;
-        } else if (x != lastX || y != lastY) {
-            ++moves;
-            lastX = x;
-            lastY = y;
+        clientPlace(window, x, y);
+        if (!w.placed) {
+            w.placed = true;
+            w.firstX = w.lastX = x;
+            w.firstY = w.lastY = y;
+        } else if (x != w.lastX || y != w.lastY) {
+            ++w.moves;
+            w.lastX = x;
+            w.lastY = y;
         }
     };
     const int fd = ConnectionNumber(display);
     for (;;) {
-        if (watched && Clock::now() - start > std::chrono::duration<double>(seconds))
+        if (watched &&
+            Clock::now() - candidates[watched].made > std::chrono::duration<double>(seconds))
             break;
         if (!XPending(display)) {
             fd_set in;
@@ -108,37 +118,34 @@ int main(int argc, char **argv)
         }
         XEvent event;
         XNextEvent(display, &event);
-        if (!watched && event.type == CreateNotify) {
-            // Qt names its window before mapping it; the name may come a little after creation,
-            // so every new window is watched for its name too.
-            XSelectInput(display, event.xcreatewindow.window,
-                         StructureNotifyMask | PropertyChangeMask);
-            if (titled(display, event.xcreatewindow.window, title)) {
-                watched = event.xcreatewindow.window;
-                start = Clock::now();
-            }
+        if (event.type == CreateNotify && !watched) {
+            XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask);
+            candidates[event.xcreatewindow.window].made = Clock::now();
             continue;
         }
-        if (!watched && event.type == PropertyNotify &&
-            titled(display, event.xproperty.window, title)) {
-            watched = event.xproperty.window;
-            start = Clock::now();
+        // The window itself, or the frame a window manager put it in.
+        Window window = event.xany.window;
+        if (event.type == ConfigureNotify)
+            window = event.xconfigure.window;
+        auto found = candidates.find(window);
+        if (found == candidates.end())
+            found = std::find_if(candidates.begin(), candidates.end(),
+                                 [&](const auto &c) { return c.second.frame == window; });
+        if (found == candidates.end() || (watched && found->first != watched))
             continue;
-        }
-        if (!watched)
-            continue;
-        if (event.type == ReparentNotify && event.xreparent.window == watched) {
-            // The window manager's frame: its configures count too.
-            frame = event.xreparent.parent == root ? 0 : event.xreparent.parent;
-            if (frame)
-                XSelectInput(display, frame, StructureNotifyMask);
-            notePlace();
-        } else if (event.type == ConfigureNotify && (event.xconfigure.window == watched ||
-                                                     (frame && event.xconfigure.window == frame))) {
-            ++configures;
-            notePlace();
-        } else if (event.type == MapNotify && event.xmap.window == watched) {
-            notePlace();
+        Watch &w = found->second;
+        if (event.type == ReparentNotify && event.xreparent.window == found->first) {
+            w.frame = event.xreparent.parent == root ? 0 : event.xreparent.parent;
+            if (w.frame)
+                XSelectInput(display, w.frame, StructureNotifyMask);
+            notePlace(found->first, w);
+        } else if (event.type == ConfigureNotify) {
+            ++w.configures;
+            notePlace(found->first, w);
+        } else if (event.type == MapNotify && event.xmap.window == found->first && !watched &&
+                   titled(display, found->first, title)) {
+            watched = found->first;
+            notePlace(found->first, w);
         }
     }
     if (!watched) {
@@ -147,8 +154,9 @@ int main(int argc, char **argv)
     }
     XWindowAttributes attributes;
     XGetWindowAttributes(display, watched, &attributes);
+    const Watch &w = candidates[watched];
     int x = 0, y = 0;
-    clientPlace(x, y);
+    clientPlace(watched, x, y);
     // The frame: the window's ancestor just below the root.
     Window outer = watched;
     for (;;) {
@@ -172,14 +180,34 @@ int main(int argc, char **argv)
         outerX -= frameAttributes.border_width;
         outerY -= frameAttributes.border_width;
     }
-    const int outerWidth = frameAttributes.width + 2 * frameAttributes.border_width;
-    const int outerHeight = frameAttributes.height + 2 * frameAttributes.border_width;
+    int outerWidth = frameAttributes.width + 2 * frameAttributes.border_width;
+    int outerHeight = frameAttributes.height + 2 * frameAttributes.border_width;
+    // Where the window manager says how wide its frame is, that counts: some frame windows hold
+    // invisible borders or shadows too. A frame window wider than that by the same few pixels on
+    // every side has a border that the report leaves out (xfwm4), and counts whole.
+    long extents[4];
+    if (cardinals(display, watched, "_NET_FRAME_EXTENTS", extents, 4) == 4) {
+        const int left = x - static_cast<int>(extents[0]);
+        const int top = y - static_cast<int>(extents[2]);
+        const int width = attributes.width + static_cast<int>(extents[0] + extents[1]);
+        const int height = attributes.height + static_cast<int>(extents[2] + extents[3]);
+        const int border = left - outerX;
+        const bool hiddenBorder = border > 0 && border <= 8 && top - outerY == border &&
+                                  outerWidth - width == 2 * border &&
+                                  outerHeight - height == 2 * border;
+        if (!hiddenBorder) {
+            outerX = left;
+            outerY = top;
+            outerWidth = width;
+            outerHeight = height;
+        }
+    }
     long area[4] = {0, 0, DisplayWidth(display, 0), DisplayHeight(display, 0)};
     cardinals(display, root, "_NET_WORKAREA", area, 4);
     std::printf("configures=%d moves=%d client=%d,%d,%dx%d outer=%d,%d,%dx%d "
                 "workarea=%ld,%ld,%ldx%ld first=%d,%d\n",
-                configures, moves, x, y, attributes.width, attributes.height, outerX, outerY,
-                outerWidth, outerHeight, area[0], area[1], area[2], area[3], firstX, firstY);
+                w.configures, w.moves, x, y, attributes.width, attributes.height, outerX, outerY,
+                outerWidth, outerHeight, area[0], area[1], area[2], area[3], w.firstX, w.firstY);
     XCloseDisplay(display);
     return 0;
 }

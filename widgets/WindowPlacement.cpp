@@ -252,22 +252,37 @@ WindowFacts windowFacts(const X11 &x, const QWidget &window, Margins expectedFra
             facts.client = Rect{where->dst_x, where->dst_y, size->width, size->height};
         }
     }
-    if (const auto extents = property(x, id, x.frameExtents); extents && extents->size() == 4) {
-        facts.report.frame =
-            Margins{int((*extents)[0]), int((*extents)[2]), int((*extents)[1]), int((*extents)[3])};
-    } else if (facts.parent != x.root && facts.parent != XCB_WINDOW_NONE && facts.client) {
-        // A window manager that reports no frame has one all the same: the window it put this
-        // one in, the last below the root.
+    // The frame window: the last below the root that holds this one.
+    std::optional<Margins> frameWindow;
+    if (facts.parent != x.root && facts.parent != XCB_WINDOW_NONE && facts.client) {
         xcb_window_t frame = facts.parent;
         for (xcb_window_t up = parentOf(x, frame); up != x.root && up != XCB_WINDOW_NONE;
              up = parentOf(x, frame))
             frame = up;
         if (const auto outer = geometryOf(x, frame)) {
             const Rect c = *facts.client;
-            facts.report.frame = Margins{std::max(c.x - outer->x, 0), std::max(c.y - outer->y, 0),
-                                         std::max(outer->right() - c.right(), 0),
-                                         std::max(outer->bottom() - c.bottom(), 0)};
+            frameWindow = Margins{std::max(c.x - outer->x, 0), std::max(c.y - outer->y, 0),
+                                  std::max(outer->right() - c.right(), 0),
+                                  std::max(outer->bottom() - c.bottom(), 0)};
         }
+    }
+    if (const auto extents = property(x, id, x.frameExtents); extents && extents->size() == 4) {
+        facts.report.frame =
+            Margins{int((*extents)[0]), int((*extents)[2]), int((*extents)[1]), int((*extents)[3])};
+        // A frame window wider than the reported frame by the same few pixels on every side has
+        // a border that the report leaves out (xfwm4 leaves it out for a window as large as the
+        // screen): it counts. Wider margins of another shape are invisible borders and shadows.
+        if (frameWindow) {
+            const Margins f = *facts.report.frame;
+            const int border = frameWindow->left - f.left;
+            constexpr int WidestHiddenBorder = 8;
+            if (border > 0 && border <= WidestHiddenBorder && frameWindow->top - f.top == border &&
+                frameWindow->right - f.right == border && frameWindow->bottom - f.bottom == border)
+                facts.report.frame = frameWindow;
+        }
+    } else if (frameWindow) {
+        // A window manager that reports no frame (i3) has one all the same.
+        facts.report.frame = frameWindow;
     } else if (facts.windowManager != XCB_WINDOW_NONE) {
         facts.report.frame = expectedFrame;
         facts.awaitingFrame = window.isVisible();

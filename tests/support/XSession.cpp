@@ -384,11 +384,13 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
         return std::nullopt;
     // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1": left, right, top, bottom.
     const std::string extents = command({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
-    if (std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d",
-                    &place.frameLeft, &place.frameRight, &place.frameTop, &place.frameBottom) == 4)
-        return place;
+    const bool reported =
+        std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d",
+                    &place.frameLeft, &place.frameRight, &place.frameTop, &place.frameBottom) == 4;
     // A window manager that reports no frame (i3) draws one all the same: the window it put this
-    // one in, the last below the root.
+    // one in, the last below the root. One that reports a frame narrower than that window by the
+    // same few pixels on every side draws a border it leaves out (xfwm4); other differences are
+    // invisible borders and shadows.
     const auto parentOf = [&](const std::string &window) {
         const std::string tree = command({"xwininfo", "-children", "-id", window});
         const std::size_t at = tree.find("Parent window id: ");
@@ -407,10 +409,18 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
     };
     const Rect f{outerField("Absolute upper-left X"), outerField("Absolute upper-left Y"),
                  outerField("Width"), outerField("Height")};
-    place.frameLeft = std::max(place.client.x - f.x, 0);
-    place.frameTop = std::max(place.client.y - f.y, 0);
-    place.frameRight = std::max(f.right() - place.client.right(), 0);
-    place.frameBottom = std::max(f.bottom() - place.client.bottom(), 0);
+    const int left = std::max(place.client.x - f.x, 0);
+    const int top = std::max(place.client.y - f.y, 0);
+    const int right = std::max(f.right() - place.client.right(), 0);
+    const int bottom = std::max(f.bottom() - place.client.bottom(), 0);
+    const int border = left - place.frameLeft;
+    if (reported && !(border > 0 && border <= 8 && top - place.frameTop == border &&
+                      right - place.frameRight == border && bottom - place.frameBottom == border))
+        return place;
+    place.frameLeft = left;
+    place.frameTop = top;
+    place.frameRight = right;
+    place.frameBottom = bottom;
     return place;
 }
 
