@@ -9,6 +9,7 @@
 #   BUILD_DIR  holds the probe (default build/release)
 #   PROGRAM    the Cubiscope to measure (default BUILD_DIR/app/cubiscope)
 #   SECONDS    how long to watch (default 5)
+# PLACEMENT_WMS, when set, names the window managers to try, e.g. PLACEMENT_WMS="openbox i3".
 set -euo pipefail
 
 build=${1:-build/release}

@@ -52,6 +52,12 @@ int cardinals(Display *display, Window window, const char *property, long *value
     return n;
 }
 
+// Windows come and go while they are watched: asking about one already gone is no failure.
+int ignoreErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,6 +73,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no display\n");
         return 1;
     }
+    XSetErrorHandler(ignoreErrors);
     const Window root = DefaultRootWindow(display);
     // New top-level windows show as CreateNotify on the root; a reparented one as ReparentNotify.
     XSelectInput(display, root, SubstructureNotifyMask);
