@@ -477,6 +477,7 @@ void MainWindowPlacement::update()
     if (now != m_desktop) {
         m_desktop = now;
         m_requestsLeft = MaxRequests;
+        m_movesLeft = MaxRequests;
         m_requested.reset();
     }
     const WindowTarget target = placeWindow(desktop, facts.report);
@@ -489,8 +490,10 @@ void MainWindowPlacement::update()
     }
     const std::optional<Rect> current = facts.client;
     const bool inPlace = current && *current == onDevice(target.client, desktop);
-    // Moved or resized by someone else once it had settled: that is a change too.
-    if (!inPlace && m_settled) {
+    // Moved or resized by someone else once it had settled: that is a change too, a bounded
+    // number of times, so that a window manager that answers in two steps cannot start a loop.
+    if (!inPlace && m_settled && m_movesLeft > 0) {
+        --m_movesLeft;
         m_requestsLeft = MaxRequests;
         m_requested.reset();
     }

@@ -24,10 +24,10 @@ struct MainLayout;
 // docks and task bars), and is always laid out for the client size it really has. It asks the
 // window manager for that place and size before it is shown, and again only when the desktop
 // changes under it (a window manager appears, leaves or is replaced, the frame, the work area, the
-// docks or the monitor change) or someone else moves or resizes it after it has settled: at most
-// MaxRequests times for each such change, and never twice for an answer the window manager has
-// already given.
-// Where it insists on another size (a tiling window manager), the window takes that size. The
+// docks or the monitor change), at most MaxRequests times for each change and never twice for an
+// answer the window manager has already given; and so again, up to MaxRequests times for each
+// change of the desktop, when someone else moves or resizes it after it has settled. Where the
+// window manager insists on another size (a tiling window manager), the window takes it. The
 // reports come in device pixels from the X server and the toolkit's screens, and placeWindow()
 // turns them into logical pixels once. Where the compositor places windows (Wayland) the window
 // stays maximised and never asks for a size. Nothing here wakes the program while the desktop is
@@ -70,6 +70,7 @@ private:
     };
     std::optional<Desktop> m_desktop;
     int m_requestsLeft = MaxRequests;
+    int m_movesLeft = MaxRequests;       // moves by someone else that may still be answered
     bool m_settled = false;              // the window stood where it belongs when last looked at
     std::optional<Rect> m_requested;     // the client area last asked for, logical
     std::optional<Rect> m_whenRequested; // where the client area stood then
