@@ -24,7 +24,8 @@ struct MainLayout;
 
 // The main window: the drawing area over the shape palette, with the eraser, save, help and exit
 // buttons beside it. Frame and title bar included, it covers what the desktop leaves free on the
-// primary screen: the whole screen where no panel takes part of it. Handlers are thin: they read
+// primary monitor, the whole screen where no panel takes part of it; MainWindowPlacement keeps it
+// there and has it laid out for the size it really has. Handlers are thin: they read
 // the event, change the picture or the tool state through the core, and ask for a repaint of what
 // changed, which the screen shows within the next frame. The one repaint tick, shortly after
 // start-up, paints the blank picture and first shows it.

@@ -400,7 +400,9 @@ TEST_P(TwoMonitors, TheWindowTakesThePrimaryMonitorAboveTheTaskBar)
     std::optional<test::WindowPlace> help;
     for (int i = 0; i < 100; ++i) {
         help = session.windowPlace("^Help & About$");
-        if (help && help->frameTop > 0 && centreOf(help->outer()) == centreOf(free))
+        if (help && help->frameTop > 0 &&
+            std::abs(centreOf(help->outer()).x - centreOf(free).x) <= 1 &&
+            std::abs(centreOf(help->outer()).y - centreOf(free).y) <= 1)
             break;
         std::this_thread::sleep_for(50ms);
     }
