@@ -54,6 +54,10 @@ test=(
   python3-pyatspi    #   and the AT-SPI bindings that read the tree
   gir1.2-atspi-2.0
   e2fsprogs          # the file writer's tests save on an ext4 file system of their own
+  i3-wm              # the placement tests: a tiling window manager
+  i3status           #   with its bar,
+  x11-xserver-utils  #   monitors made with xrandr --setmonitor,
+  wmctrl             #   and window commands
 )
 
 if [ $# -eq 0 ]; then

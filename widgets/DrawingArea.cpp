@@ -61,7 +61,12 @@ QPoint picturePixel(const QMouseEvent *event)
 
 void DrawingArea::mousePressEvent(QMouseEvent *event)
 {
-    Q_EMIT pressed(picturePixel(event));
+    // Where the window manager has made the area larger than a picture that is kept, the silver
+    // margin beyond the picture is not part of it.
+    const QPoint at = picturePixel(event);
+    if (m_picture && !(at.x() < m_picture->width() && at.y() < m_picture->height()))
+        return;
+    Q_EMIT pressed(at);
 }
 
 void DrawingArea::mouseMoveEvent(QMouseEvent *event)

@@ -7,8 +7,8 @@ namespace cubiscope {
 class Raster;
 
 // The drawing area: shows the picture unscaled at its top-left corner, one picture pixel per
-// logical pixel, and reports pointer presses and moves in picture coordinates. It never changes
-// the picture itself.
+// logical pixel, as much of it as fits and silver beyond it, and reports pointer presses and
+// moves in picture coordinates. It never changes the picture itself.
 class DrawingArea final : public QWidget {
     Q_OBJECT
 
@@ -19,7 +19,8 @@ public:
     void setPicture(const Raster *picture);
 
 Q_SIGNALS:
-    // A press of any pointer button; the second press of a double click is a press too.
+    // A press of any pointer button on the picture (beyond a picture smaller than the area, a
+    // press does nothing); the second press of a double click is a press too.
     void pressed(QPoint position);
     // Every move over the area, and moves beyond it while a press that began here is held.
     void moved(QPoint position);

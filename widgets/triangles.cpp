@@ -4,8 +4,8 @@
 #include "DrawingArea.h"
 #include "EraserButton.h"
 #include "QtImages.h"
-#include "ScreenPlacement.h"
 #include "ShapePalette.h"
+#include "WindowPlacement.h"
 #include "core/CubeCursor.h"
 #include "core/Lattice.h"
 #include "core/Layout.h"
@@ -19,11 +19,8 @@
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QMoveEvent>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QTimer>
-#include <QWindow>
 
 namespace cubiscope {
 namespace {
@@ -105,75 +102,15 @@ void TCubiscope::createControls()
     Timer1->setInterval(FirstTickMs);
     connect(Timer1, &QTimer::timeout, this, &TCubiscope::Timer1Timer);
     Timer1->start();
-
-    m_settleCheck = new QTimer(this);
-    m_settleCheck->setSingleShot(true);
-    connect(m_settleCheck, &QTimer::timeout, this, &TCubiscope::settleCheck);
 }
 
 void TCubiscope::FormCreate()
 {
-    if (compositorPlacesWindows()) {
-        // The compositor places windows where it likes; a maximised one fills what the desktop
-        // leaves free, title bar included. The layout follows the size it gives.
-        resize(availableArea().size());
-        setWindowState(Qt::WindowMaximized);
-    } else {
-        m_expectedFrame = frameBeforeShowing(*this);
-    }
-    placeOnScreen();
-    winId();
-    windowHandle()->installEventFilter(this);
+    // Places the window on what the desktop leaves free and lays it out for its size, now and
+    // whenever that changes.
+    new MainWindowPlacement(*this, [this](const MainLayout &layout) { layOut(layout); });
     m_cubeCursor = toCursor(cubeCursorImage(), 0, 0);
     ButtonPanel->select(0);
-}
-
-// Makes the window's outer size, frame and title bar included, the available area of the screen,
-// at its top-left corner, and lays the controls out for that size. The frame is known only once
-// the window manager has reported it, so this runs again whenever the window moves or changes
-// size, until something is drawn: a new layout then makes a new blank picture, and nothing drawn
-// may be lost to it.
-void TCubiscope::placeOnScreen()
-{
-    // Until the window manager has framed the window, the frame it said it would draw.
-    QMargins frame = frameOf(*this);
-    if (frame.isNull())
-        frame = m_expectedFrame;
-    const bool compositorDecides = compositorPlacesWindows();
-    QRect outer = availableArea();
-    if (isVisible()) {
-        const QPoint outerTopLeft =
-            clientPositionOnScreen(*this) - QPoint(frame.left(), frame.top());
-        outer = compositorDecides ? QRect(outerTopLeft, size().grownBy(frame))
-                                  : toQRect(windowArea(toRect(outer), toPoint(outerTopLeft)));
-    }
-    const QSize client = outer.size().shrunkBy(frame).expandedTo({1, 1});
-    if (client != m_clientSize) {
-        m_clientSize = client;
-        const LayoutSize basis =
-            layoutSize(outer.width(), outer.height(), frame.left() + frame.right(),
-                       frame.top() + frame.bottom());
-        layOut(mainLayout(basis.width, basis.height));
-    }
-    if (compositorDecides) {
-        // A first guess until the compositor gives the maximised window its size, which the
-        // window must then take as it is: a window of another size is a protocol error there.
-        if (!isVisible())
-            resize(client);
-        return;
-    }
-    setFixedSize(client);
-    if (!isVisible()) {
-        // Shown first with the client area where the frame leaves it, so that the window
-        // manager need not move or resize it once it is on the screen.
-        setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), client));
-        return;
-    }
-    if (size() != client)
-        resize(client);
-    // A window's position is that of its frame's top-left corner.
-    if (pos() != outer.topLeft())
-        move(outer.topLeft());
 }
 
 void TCubiscope::layOut(const MainLayout &layout)
@@ -196,71 +133,10 @@ void TCubiscope::applyLayout(const MainLayout &layout)
     Exit->setGeometry(toQRect(layout.exit));
 }
 
-// Some window managers place and frame a window without telling it. Once the window is on the
-// screen, it looks again where it stands a few times within a second or two, while nothing is
-// drawn; after that nothing wakes the program for this.
-bool TCubiscope::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == windowHandle() && event->type() == QEvent::Expose && !Session.hasDrawing() &&
-        !m_settleCheck->isActive() && m_settleChecksLeft == SettleChecks) {
-        m_settleCheck->setInterval(FirstSettleCheckMs);
-        m_settleCheck->start();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TCubiscope::settleCheck()
-{
-    if (Session.hasDrawing() || --m_settleChecksLeft < 0)
-        return;
-    placeOnScreen();
-    m_settleCheck->setInterval(2 * m_settleCheck->interval());
-    m_settleCheck->start();
-}
-
-void TCubiscope::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    if (isVisible() && !Session.hasDrawing())
-        placeOnScreen();
-}
-
-// A window manager may resize or maximise the window although it asks for a fixed size: it lays
-// out again for its place while nothing is drawn, and keeps its size after that.
-void TCubiscope::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (!isVisible())
-        return;
-    if (!Session.hasDrawing())
-        placeOnScreen();
-    else if (size() != m_clientSize && !compositorPlacesWindows())
-        resize(m_clientSize);
-}
-
-// The window keeps the state it is placed by: maximised where the compositor places windows, and
-// neither maximised nor full screen elsewhere, where it has a size of its own.
-void TCubiscope::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    const Qt::WindowStates state = windowState();
-    if (compositorPlacesWindows()) {
-        if (!(state & Qt::WindowMaximized))
-            setWindowState(state | Qt::WindowMaximized);
-    } else if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    }
-}
-
 void TCubiscope::Timer1Timer()
 {
     if (Session.gridDrawn())
         return;
-    // The window settles its size before the blank picture is first painted for it.
-    if (!Session.hasDrawing())
-        placeOnScreen();
     Session.firstTick();
     // From now on the drawing area shows the picture, whenever it repaints.
     Image1->setPicture(&Session.drawBuffer());
@@ -283,7 +159,10 @@ void TCubiscope::ClearImageClick()
 
 void TCubiscope::Image1MouseMove(QPoint position)
 {
-    if (isLatticeCell(cellAt(position.x(), position.y())))
+    // Beyond a picture smaller than the drawing area, nothing can be placed.
+    const Raster &picture = Session.drawBuffer();
+    if (isLatticeCell(cellAt(position.x(), position.y())) && position.x() < picture.width() &&
+        position.y() < picture.height())
         Image1->setCursor(m_cubeCursor);
     else
         Image1->setCursor(Qt::ForbiddenCursor);

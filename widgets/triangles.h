@@ -4,7 +4,6 @@
 #include "core/Geometry.h"
 #include "core/MaskedImage.h"
 
-#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -25,7 +24,8 @@ struct MainLayout;
 
 // The main window: the drawing area over the shape palette, with the eraser, save, help and exit
 // buttons beside it. Frame and title bar included, it covers what the desktop leaves free on the
-// primary screen: the whole screen where no panel takes part of it. Handlers are thin: they read
+// primary monitor, the whole screen where no panel takes part of it; MainWindowPlacement keeps it
+// there and has it laid out for the size it really has. Handlers are thin: they read
 // the event, change the picture or the tool state through the core, and ask for a repaint of what
 // changed, which the screen shows within the next frame. The one repaint tick, shortly after
 // start-up, paints the blank picture and first shows it.
@@ -58,16 +58,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
     void createControls();
-    void placeOnScreen();
-    void settleCheck();
     void layOut(const MainLayout &layout);
     void applyLayout(const MainLayout &layout);
     void pictureChanged(Rect area);
@@ -89,15 +83,6 @@ private:
 
     // The picture DrawBuffer and the tool state, which the handlers change by its rules.
     DrawingSession Session;
-    // The client size that the layout was made for. Until something is drawn the window follows
-    // what the window manager reports of its frame; from then on it keeps its size.
-    QSize m_clientSize;
-    QMargins m_expectedFrame; // what the window manager says it will draw, before showing
-    // Looks where the window stands after 50, 100, 200, ... ms on the screen, until drawn on.
-    static constexpr int SettleChecks = 6;
-    static constexpr int FirstSettleCheckMs = 50;
-    QTimer *m_settleCheck = nullptr;
-    int m_settleChecksLeft = SettleChecks;
     QCursor m_cubeCursor;
     std::function<void()> m_beep;
 };

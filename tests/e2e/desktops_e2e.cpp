@@ -13,11 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <thread>
 #include <tuple>
+#include <unistd.h>
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
@@ -115,18 +119,54 @@ void PrintTo(const Screen &screen, std::ostream *out)
 // The desktop, by its place in test::desktops(), and the screen.
 class Desktops : public testing::TestWithParam<std::tuple<std::size_t, Screen>> {};
 
-// The panels as a bare screen of this size shows them, made once for each size.
+// The panels as a bare screen of this size shows them. Each test runs in a process of its own, so
+// they are kept in a file beside the tests, for this build of the program only.
 const std::vector<Raster> &barePanels(Screen screen)
 {
     static std::map<std::pair<int, int>, std::vector<Raster>> made;
     std::vector<Raster> &panelsShown = made[{screen.width, screen.height}];
-    if (panelsShown.empty()) {
-        test::XSession bare(screen.width, screen.height);
-        bare.launch(CUBISCOPE_PROGRAM);
-        Raster shot;
-        if (const std::optional<MainWindowOnScreen> window = settledMainWindow(bare, shot))
-            panelsShown = panels(shot, *window);
+    if (!panelsShown.empty())
+        return panelsShown;
+    namespace fs = std::filesystem;
+    const fs::path program = CUBISCOPE_PROGRAM;
+    std::error_code error;
+    const std::string build =
+        std::to_string(fs::last_write_time(program, error).time_since_epoch().count()) + " " +
+        std::to_string(fs::file_size(program, error));
+    const fs::path kept =
+        fs::path(CUBISCOPE_E2E_CACHE) /
+        ("bare-panels-" + std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    std::ifstream in(kept, std::ios::binary);
+    std::string header;
+    if (std::getline(in, header) && header == build) {
+        for (int w = 0, h = 0; in >> w >> h && in.get() == '\n';) {
+            Raster panel(w, h);
+            in.read(reinterpret_cast<char *>(panel.bits()), std::streamsize(sizeof(Rgb)) * w * h);
+            panelsShown.push_back(std::move(panel));
+        }
+        if (in.eof() && panelsShown.size() == 3)
+            return panelsShown;
+        panelsShown.clear();
     }
+    test::XSession bare(screen.width, screen.height);
+    bare.launch(CUBISCOPE_PROGRAM);
+    Raster shot;
+    if (const std::optional<MainWindowOnScreen> window = settledMainWindow(bare, shot))
+        panelsShown = panels(shot, *window);
+    if (panelsShown.empty())
+        return panelsShown;
+    fs::create_directories(kept.parent_path(), error);
+    const fs::path written = kept.string() + "." + std::to_string(getpid());
+    {
+        std::ofstream out(written, std::ios::binary);
+        out << build << '\n';
+        for (const Raster &panel : panelsShown) {
+            out << panel.width() << ' ' << panel.height() << '\n';
+            out.write(reinterpret_cast<const char *>(panel.constBits()),
+                      std::streamsize(sizeof(Rgb)) * panel.width() * panel.height());
+        }
+    }
+    fs::rename(written, kept, error);
     return panelsShown;
 }
 
@@ -210,6 +250,28 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
               "")
         << "after a resize";
 
+    // Moved away by another program: the window goes back into the work area, with every
+    // control on it. (Some window managers put a window that asks for its old place a few pixels
+    // further in than asked, and it then fits itself in from there.)
+    session.xdotool(
+        {"search", "--onlyvisible", "--name", "^Cubiscope$", "windowmove", "300", "200"});
+    const auto backInside = [&] {
+        after = session.windowPlace("^Cubiscope$");
+        if (!after || !inside(workArea, after->outer()))
+            return false;
+        const MainWindowOnScreen moved(*after);
+        for (const Rect &control : moved.controls())
+            if (!inside(workArea, control) || !inside(after->client, control))
+                return false;
+        return true;
+    };
+    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < 50 && !backInside(); ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(backInside()) << "after a move: outer " << after->outer().x << ","
+                              << after->outer().y << " " << after->outer().width << "x"
+                              << after->outer().height;
+
     // Help & About, under exactly that title, centred on the work area by its whole frame.
     const Point helpAbout =
         centreOf(window->inPanel(window->layout.controlPanel, window->layout.helpAbout));
@@ -255,3 +317,296 @@ INSTANTIATE_TEST_SUITE_P(Desktops, Desktops,
                                     std::to_string(screen.width) + "x" +
                                     std::to_string(screen.height);
                          });
+
+namespace {
+
+std::string describe(Rect r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// The main window has settled with its frame exactly on `free` (the desktop's free area), every
+// control on it and in the client area, and the panels as a bare screen shows them.
+void expectFitsWithEveryControl(test::XSession &session, const MainWindowOnScreen &window,
+                                Rect free)
+{
+    const std::optional<test::WindowPlace> place = session.windowPlace("^Cubiscope$");
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->outer(), free)
+        << "outer " << describe(place->outer()) << ", free area " << describe(free);
+    for (const Rect &control : window.controls()) {
+        EXPECT_TRUE(inside(free, control)) << describe(control);
+        EXPECT_TRUE(inside(window.client, control)) << describe(control);
+    }
+    const std::vector<Raster> &bare = barePanels({1024, 768});
+    ASSERT_FALSE(bare.empty()) << "no blank picture on a bare screen";
+    const std::vector<Raster> shown =
+        panels(session.waitForScreen(
+                   [&](const Raster &shot) { return panels(shot, window) == bare; }, 10s),
+               window);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(test::pictureDifference(shown[i], bare[i]), "") << "panel " << i;
+}
+
+// Where a cube stamped at `press` of the drawing area shows, on the picture the drawing area
+// shows (as much of it as fits).
+Raster pictureWithCube(Rect area, int pictureWidth, int pictureHeight, Point press)
+{
+    Raster picture = blankPicture(pictureWidth, pictureHeight);
+    stampShape(picture, BuildShapeSprites()[0], cellAt(press.x, press.y));
+    return test::crop(picture, {0, 0, area.width, area.height});
+}
+
+} // namespace
+
+// Two monitors side by side, one 1280 x 1024, one 1024 x 768 beside it, with IceWM's task bar
+// along the bottom of the primary one: the work area spans both monitors, and the main window
+// takes the primary monitor's part of it.
+class TwoMonitors : public testing::TestWithParam<bool> {};
+
+TEST_P(TwoMonitors, TheWindowTakesThePrimaryMonitorAboveTheTaskBar)
+{
+    const test::Desktop &icewm = test::desktop("icewm");
+    if (!icewm.installed() || test::runCommand({"sh", "-c", "command -v xrandr"}) != 0)
+        GTEST_SKIP() << "icewm or xrandr is not installed";
+    const bool primaryLeft = GetParam();
+    const Rect left{0, 0, 1280, 1024};
+    const Rect right{1280, 0, 1024, 768};
+    const Rect primary = primaryLeft ? left : right;
+    test::XSession session(2304, 1024);
+    ASSERT_TRUE(session.running());
+    ASSERT_TRUE(session.setMonitors({{left, primaryLeft}, {right, !primaryLeft}}))
+        << "the server took no monitors";
+    ASSERT_TRUE(session.startDesktop(icewm));
+    const Rect workArea = session.workArea();
+    // The task bar stands along the primary monitor's bottom; the work area, one rectangle for
+    // the whole screen, ends above it on both monitors.
+    ASSERT_EQ(workArea.width, 2304);
+    ASSERT_LT(workArea.bottom(), primary.bottom());
+    const Rect free = primary.intersected(workArea);
+
+    session.launch(CUBISCOPE_PROGRAM);
+    Raster screen;
+    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, screen);
+    ASSERT_TRUE(window) << "the blank picture did not show";
+    expectFitsWithEveryControl(session, *window, free);
+
+    // Help & About opens centred on the same free area.
+    const Point helpAbout =
+        centreOf(window->inPanel(window->layout.controlPanel, window->layout.helpAbout));
+    session.click(helpAbout.x, helpAbout.y);
+    ASSERT_TRUE(session.waitForWindows("^Help & About$", 1));
+    std::optional<test::WindowPlace> help;
+    for (int i = 0; i < 100; ++i) {
+        help = session.windowPlace("^Help & About$");
+        if (help && help->frameTop > 0 &&
+            std::abs(centreOf(help->outer()).x - centreOf(free).x) <= 1 &&
+            std::abs(centreOf(help->outer()).y - centreOf(free).y) <= 1)
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(help);
+    const Point middle = centreOf(help->outer());
+    EXPECT_LE(std::abs(middle.x - centreOf(free).x), 1) << describe(help->outer());
+    EXPECT_LE(std::abs(middle.y - centreOf(free).y), 1) << describe(help->outer());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TwoMonitors, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "PrimaryLeft" : "PrimaryRight");
+                         });
+
+// A scale factor of 2 under a window manager, whose frame and positions are device pixels: the
+// window settles within a few moves, its frame on the work area within a device pixel, and shows
+// the blank picture in sharp blocks.
+class ScaledDesktops : public testing::TestWithParam<const char *> {};
+
+TEST_P(ScaledDesktops, TheWindowSettlesOnTheWorkArea)
+{
+    const test::Desktop &desktop = test::desktop(GetParam());
+    if (!desktop.installed())
+        GTEST_SKIP() << desktop.name << " is not installed";
+    constexpr int Scale = 2;
+    test::XSession session(1920, 1080, &desktop);
+    ASSERT_TRUE(session.running()) << "Xvfb or the desktop did not start";
+    const Rect workArea = session.workArea();
+    session.launch(CUBISCOPE_PROGRAM, {"QT_SCALE_FACTOR=2"});
+
+    // Where the client area stood, every 100 ms for 4 s from when the window first shows.
+    std::optional<test::WindowPlace> place;
+    for (int i = 0; i < 300 && !place; ++i) {
+        std::this_thread::sleep_for(100ms);
+        place = session.windowPlace("^Cubiscope$");
+    }
+    ASSERT_TRUE(place) << "no window";
+    int moves = 0;
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(100ms);
+        const std::optional<test::WindowPlace> now = session.windowPlace("^Cubiscope$");
+        if (now && now->client.topLeft() != place->client.topLeft())
+            ++moves;
+        if (now)
+            place = now;
+    }
+    EXPECT_LE(moves, 3);
+    const Rect outer = place->outer();
+    EXPECT_TRUE(inside(workArea, outer)) << describe(outer) << " in " << describe(workArea);
+    EXPECT_LE(outer.x - workArea.x, 1) << describe(outer);
+    EXPECT_LE(outer.y - workArea.y, 1) << describe(outer);
+    EXPECT_LE(workArea.right() - outer.right(), 1) << describe(outer);
+    EXPECT_LE(workArea.bottom() - outer.bottom(), 1) << describe(outer);
+
+    // The layout for that client size in logical pixels, the frame counting whole logical
+    // pixels: the drawing area shows the blank picture, each pixel a 2 x 2 block.
+    const LayoutSize size = layoutSize(
+        place->client.width / Scale + (place->frameLeft + place->frameRight + 1) / Scale,
+        place->client.height / Scale + (place->frameTop + place->frameBottom + 1) / Scale,
+        (place->frameLeft + place->frameRight + 1) / Scale,
+        (place->frameTop + place->frameBottom + 1) / Scale);
+    const MainLayout layout = mainLayout(size.width, size.height);
+    const Rect area{place->client.x + layout.image.x * Scale,
+                    place->client.y + layout.image.y * Scale, layout.image.width * Scale,
+                    layout.image.height * Scale};
+    const Raster blank = blankPicture(layout.image.width, layout.image.height);
+    Raster expected(area.width, area.height);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            expected.setPixel(x, y, blank.pixel(x / Scale, y / Scale));
+    const Raster shown =
+        test::crop(session.waitForScreen(
+                       [&](const Raster &shot) { return test::crop(shot, area) == expected; }, 10s),
+                   area);
+    EXPECT_EQ(test::pictureDifference(shown, expected), "");
+    const Rect exit = layout.exit.translated(layout.controlPanel.topLeft());
+    const Point exitOnScreen{place->client.x + (exit.x + exit.width / 2) * Scale,
+                             place->client.y + (exit.y + exit.height / 2) * Scale};
+    EXPECT_TRUE(test::contains(workArea, exitOnScreen));
+    session.click(exitOnScreen.x, exitOnScreen.y);
+    EXPECT_EQ(session.waitForExit(10s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ScaledDesktops, testing::Values("openbox", "icewm"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param);
+                         });
+
+// The window manager starts after the program, which first fills the bare screen and has a
+// cube drawn: the window moves and shrinks into the free area, below the title bar the window
+// manager now draws, and keeps the picture.
+class LateDesktops : public testing::TestWithParam<const char *> {};
+
+TEST_P(LateDesktops, TheWindowMovesIntoTheFreeAreaAndKeepsThePicture)
+{
+    const test::Desktop &desktop = test::desktop(GetParam());
+    if (!desktop.installed())
+        GTEST_SKIP() << desktop.name << " is not installed";
+    test::XSession session(1024, 768);
+    ASSERT_TRUE(session.running());
+    session.launch(CUBISCOPE_PROGRAM);
+    Raster screen;
+    const std::optional<MainWindowOnScreen> bare = settledMainWindow(session, screen);
+    ASSERT_TRUE(bare) << "the blank picture did not show";
+    const Point press{75, 40};
+    const Rect bareArea = bare->drawingArea();
+    session.click(bareArea.x + press.x, bareArea.y + press.y);
+    const Raster drawn = pictureWithCube(bareArea, bareArea.width, bareArea.height, press);
+    session.waitForScreen([&](const Raster &shot) { return test::crop(shot, bareArea) == drawn; },
+                          10s);
+
+    ASSERT_TRUE(session.startDesktop(desktop));
+    const Rect workArea = session.workArea();
+    std::optional<MainWindowOnScreen> window;
+    std::optional<test::WindowPlace> place;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(100ms);
+        place = session.windowPlace("^Cubiscope$");
+        if (place && place->frameTop > 0 && place->outer() == workArea)
+            break;
+    }
+    ASSERT_TRUE(place);
+    window.emplace(*place);
+    expectFitsWithEveryControl(session, *window, workArea);
+    // The picture is kept at its size: the smaller drawing area shows as much of it as fits.
+    const Rect area = window->drawingArea();
+    const Raster expected = pictureWithCube(area, bareArea.width, bareArea.height, press);
+    const Raster shown =
+        test::crop(session.waitForScreen(
+                       [&](const Raster &shot) { return test::crop(shot, area) == expected; }, 10s),
+                   area);
+    EXPECT_EQ(test::pictureDifference(shown, expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, LateDesktops, testing::Values("openbox", "icewm"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param);
+                         });
+
+// i3, a tiling window manager that sets no work area, with its bar along the bottom: the window
+// takes the screen above the bar. Tiled after something is drawn and then made shorter by a
+// second window, it lays its panels out for the size it is given and shows the top of the
+// picture; with the room back, it shows the whole picture again.
+TEST(TilingDesktop, TheWindowLeavesTheBarFreeAndKeepsThePictureWhenTiled)
+{
+    const test::Desktop &i3 = test::desktop("i3");
+    if (!i3.installed() ||
+        test::runCommand({"sh", "-c", "command -v i3-msg && command -v xmessage"}) != 0)
+        GTEST_SKIP() << "i3 or xmessage is not installed";
+    test::XSession session(1024, 768, &i3);
+    ASSERT_TRUE(session.running()) << "Xvfb or i3 did not start";
+    const std::optional<test::WindowPlace> bar = session.windowPlace("^i3bar");
+    ASSERT_TRUE(bar) << "no bar";
+    const Rect free{0, 0, 1024, bar->outer().y};
+    ASSERT_LT(free.height, 768);
+
+    session.launch(CUBISCOPE_PROGRAM);
+    Raster screen;
+    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, screen);
+    ASSERT_TRUE(window) << "the blank picture did not show";
+    expectFitsWithEveryControl(session, *window, free);
+
+    const Point press{75, 40};
+    const Rect fullArea = window->drawingArea();
+    session.click(fullArea.x + press.x, fullArea.y + press.y);
+    const Raster whole = pictureWithCube(fullArea, fullArea.width, fullArea.height, press);
+    session.waitForScreen([&](const Raster &shot) { return test::crop(shot, fullArea) == whole; },
+                          10s);
+
+    const std::vector<std::string> display = {"DISPLAY=" + session.display()};
+    test::runCommand({"i3-msg", "[title=\"^Cubiscope$\"] floating disable, split v"}, display);
+    const pid_t other = test::startProcess({"xmessage", "a second window"}, display);
+    std::optional<test::WindowPlace> tiled;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(100ms);
+        tiled = session.windowPlace("^Cubiscope$");
+        if (tiled && tiled->client.height < window->client.height / 2 + 20)
+            break;
+    }
+    ASSERT_TRUE(tiled);
+    ASSERT_LT(tiled->client.height, window->client.height) << "i3 did not make the window shorter";
+    // Laid out for the shorter window: every control in it, on the free area.
+    const MainWindowOnScreen shorter(*tiled);
+    for (const Rect &control : shorter.controls()) {
+        EXPECT_TRUE(inside(free, control)) << describe(control);
+        EXPECT_TRUE(inside(shorter.client, control)) << describe(control);
+    }
+    const Rect shortArea = shorter.drawingArea();
+    const Raster top = pictureWithCube(shortArea, fullArea.width, fullArea.height, press);
+    EXPECT_EQ(test::pictureDifference(test::crop(session.waitForScreen(
+                                                     [&](const Raster &shot) {
+                                                         return test::crop(shot, shortArea) == top;
+                                                     },
+                                                     10s),
+                                                 shortArea),
+                                      top),
+              "")
+        << "the top of the picture, tiled";
+
+    // The second window gone, the whole picture shows again.
+    test::stopProcess(other);
+    const Raster back = test::crop(
+        session.waitForScreen(
+            [&](const Raster &shot) { return test::crop(shot, fullArea) == whole; }, 10s),
+        fullArea);
+    EXPECT_EQ(test::pictureDifference(back, whole), "") << "the whole picture, back";
+}

@@ -116,14 +116,32 @@ const std::vector<Desktop> &desktops()
 {
     // clang-format off
     static const std::vector<Desktop> all = {
-        {"openbox", {{"openbox"}}, false},
-        {"icewm", {{"icewm"}}, true},
-        {"xfwm4", {{"xfwm4"}}, false},
-        {"metacity", {{"metacity"}}, false},
-        {"fluxbox", {{"fluxbox"}}, true},
+        {"openbox", {{"openbox"}}, false, "", ""},
+        {"icewm", {{"icewm"}}, true, "", ""},
+        {"xfwm4", {{"xfwm4"}}, false, "", ""},
+        {"metacity", {{"metacity"}}, false, "", ""},
+        {"fluxbox", {{"fluxbox"}}, true, "", ""},
     };
     // clang-format on
     return all;
+}
+
+const Desktop &desktop(const std::string &name)
+{
+    static const Desktop i3{
+        "i3",
+        {{"i3"}},
+        true,
+        "mkdir -p \"$XDG_CONFIG_HOME/i3\" && cp /etc/i3/config \"$XDG_CONFIG_HOME/i3/\"",
+        "i3bar"};
+    if (name == i3.name)
+        return i3;
+    const std::vector<Desktop> &all = desktops();
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const Desktop &d) { return d.name == name; });
+    if (found == all.end())
+        throw std::invalid_argument("no desktop " + name);
+    return *found;
 }
 
 XSession::XSession(int width, int height, const Desktop *desktop) : m_width(width), m_height(height)
@@ -166,6 +184,8 @@ bool XSession::startDesktop(const Desktop &desktop)
     const std::vector<std::string> environment = {"DISPLAY=" + display(), "HOME=" + m_home,
                                                   "XDG_CONFIG_HOME=" + m_home + "/config",
                                                   "XDG_RUNTIME_DIR=" + m_home};
+    if (!desktop.prepare.empty() && runCommand({"sh", "-c", desktop.prepare}, environment) != 0)
+        return false;
     for (const std::vector<std::string> &program : desktop.commands) {
         m_desktop.push_back(spawn(program, currentEnvironment(environment)));
         // The window manager has taken over once it names itself on the root window and says
@@ -175,10 +195,16 @@ bool XSession::startDesktop(const Desktop &desktop)
             const bool managed =
                 command({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
                 std::string::npos;
+            const bool lastProgram = program == desktop.commands.back();
             const bool described =
+                !desktop.panelClass.empty() ||
                 command({"xprop", "-root", "_NET_WORKAREA"}).find('=') != std::string::npos;
-            const bool panelPlaced = program != desktop.commands.back() || !desktop.panel ||
-                                     workArea().height < m_height;
+            const bool panelPlaced =
+                !lastProgram || !desktop.panel ||
+                (desktop.panelClass.empty() ? workArea().height < m_height
+                                            : !command({"xdotool", "search", "--onlyvisible",
+                                                        "--class", desktop.panelClass})
+                                                   .empty());
             if (managed && described && panelPlaced)
                 break;
             if (std::chrono::steady_clock::now() > deadline)
@@ -187,6 +213,27 @@ bool XSession::startDesktop(const Desktop &desktop)
         }
     }
     return true;
+}
+
+bool XSession::setMonitors(const std::vector<Monitor> &monitors)
+{
+    // The first monitor takes the server's one output; the others are monitors of their own.
+    // Sizes in millimetres at 96 dots per inch.
+    bool first = true;
+    for (const Monitor &m : monitors) {
+        const std::string geometry =
+            std::to_string(m.area.width) + "/" + std::to_string(m.area.width * 254 / 960) + "x" +
+            std::to_string(m.area.height) + "/" + std::to_string(m.area.height * 254 / 960) + "+" +
+            std::to_string(m.area.x) + "+" + std::to_string(m.area.y);
+        const std::string name =
+            std::string(m.primary ? "*" : "") + "M" + std::to_string(&m - monitors.data());
+        if (runCommand({"xrandr", "--setmonitor", name, geometry, first ? "screen" : "none"},
+                       {"DISPLAY=" + display()}) != 0)
+            return false;
+        first = false;
+    }
+    const std::string listed = command({"xrandr", "--listmonitors"});
+    return listed.find("Monitors: " + std::to_string(monitors.size())) != std::string::npos;
 }
 
 XSession::~XSession()
@@ -299,9 +346,43 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
         return std::nullopt;
     // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1": left, right, top, bottom.
     const std::string extents = command({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
-    if (std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d",
-                    &place.frameLeft, &place.frameRight, &place.frameTop, &place.frameBottom) != 4)
-        place.frameLeft = place.frameRight = place.frameTop = place.frameBottom = 0;
+    const bool reported =
+        std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d",
+                    &place.frameLeft, &place.frameRight, &place.frameTop, &place.frameBottom) == 4;
+    // A window manager that reports no frame (i3) draws one all the same: the window it put this
+    // one in, the last below the root. One that reports a frame narrower than that window by the
+    // same few pixels on every side draws a border it leaves out (xfwm4); other differences are
+    // invisible borders and shadows.
+    const auto parentOf = [&](const std::string &window) {
+        const std::string tree = command({"xwininfo", "-children", "-id", window});
+        const std::size_t at = tree.find("Parent window id: ");
+        return at == std::string::npos ? std::string()
+                                       : tree.substr(at + 18, tree.find(' ', at + 18) - at - 18);
+    };
+    std::string frame = id;
+    for (std::string up = parentOf(frame); !up.empty() && parentOf(up) != "0x0"; up = parentOf(up))
+        frame = up;
+    if (frame == id)
+        return place;
+    const std::string outer = command({"xwininfo", "-id", frame});
+    const auto outerField = [&](const std::string &name) {
+        const std::size_t at = outer.find(name + ":");
+        return at == std::string::npos ? 0 : std::atoi(outer.c_str() + at + name.size() + 1);
+    };
+    const Rect f{outerField("Absolute upper-left X"), outerField("Absolute upper-left Y"),
+                 outerField("Width"), outerField("Height")};
+    const int left = std::max(place.client.x - f.x, 0);
+    const int top = std::max(place.client.y - f.y, 0);
+    const int right = std::max(f.right() - place.client.right(), 0);
+    const int bottom = std::max(f.bottom() - place.client.bottom(), 0);
+    const int border = left - place.frameLeft;
+    if (reported && !(border > 0 && border <= 8 && top - place.frameTop == border &&
+                      right - place.frameRight == border && bottom - place.frameBottom == border))
+        return place;
+    place.frameLeft = left;
+    place.frameTop = top;
+    place.frameRight = right;
+    place.frameBottom = bottom;
     return place;
 }
 

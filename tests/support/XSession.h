@@ -21,6 +21,11 @@ struct Desktop {
     std::string name;
     std::vector<std::vector<std::string>> commands; // started in this order
     bool panel = false;                             // a panel or task bar takes part of the screen
+    // A shell command run first, in the session's environment (its own HOME and
+    // XDG_CONFIG_HOME); a window class whose window shows once the panel is there, for a window
+    // manager that sets no work area.
+    std::string prepare;
+    std::string panelClass;
 
     // Whether every program it needs is installed.
     bool installed() const;
@@ -30,6 +35,15 @@ struct Desktop {
 // install, and others where they are installed: xfwm4 (a border it does not report), Metacity
 // (a tall title bar) and Fluxbox (a tool bar along the bottom).
 const std::vector<Desktop> &desktops();
+// A desktop by its name: one of desktops(), or i3 (a tiling window manager with its bar along the
+// bottom, which sets no work area), with its package's own configuration as the user's.
+const Desktop &desktop(const std::string &name);
+
+// A monitor of the screen, for sessions with several: its place on the screen, in pixels.
+struct Monitor {
+    Rect area;
+    bool primary = false;
+};
 
 // Where a top-level window stands: its client area on the screen and the frame that the window
 // manager draws round it.
@@ -57,6 +71,13 @@ public:
     XSession &operator=(const XSession &) = delete;
 
     bool running() const { return m_server > 0; }
+
+    // Splits the screen into RandR monitors; done before the desktop starts, so that its panels
+    // take their monitors. True when the server took them.
+    bool setMonitors(const std::vector<Monitor> &monitors);
+    // Starts a desktop on a bare session, as after the program for a window manager that comes
+    // late; true once it has taken over the screen.
+    bool startDesktop(const Desktop &desktop);
     std::string display() const { return std::string(":").append(std::to_string(m_display)); }
 
     // Starts `program` on this display with extra environment entries ("NAME=value"), with
@@ -97,10 +118,10 @@ public:
     Raster waitForScreen(Rect area, const std::function<bool(const Raster &)> &ready,
                          std::chrono::milliseconds timeout);
 
-private:
-    bool startDesktop(const Desktop &desktop);
+    // Runs a command with this display; its output.
     std::string command(const std::vector<std::string> &arguments);
 
+private:
     int m_display = -1;
     int m_width = 0;
     int m_height = 0;

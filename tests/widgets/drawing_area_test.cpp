@@ -1,5 +1,6 @@
 #include "core/CubeCursor.h"
 #include "core/Lattice.h"
+#include "core/ShapeSprite.h"
 #include "core/Stamping.h"
 #include "support/PictureText.h"
 #include "support/ShownPixels.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -296,5 +298,46 @@ TEST(DrawingArea, CubeCursorIsTheBlackOutlineWithItsHotSpotTopLeft)
             ASSERT_EQ(mask.pixelIndex(x, y) == 1, black) << x << "," << y;
             ASSERT_EQ(shape.pixelIndex(x, y) == 1, black) << x << "," << y;
         }
+    }
+}
+
+// Where the window manager has made the drawing area larger or smaller than a picture that is
+// kept, the area shows as much of the picture as fits and silver beyond it, and a press beyond
+// the picture reaches nothing.
+TEST(DrawingArea, ShowsAsMuchOfAKeptPictureAsFitsAndIgnoresPressesBeyondIt)
+{
+    Raster picture = blankPicture(90, 51);
+    stampShape(picture, BuildShapeSprites()[0], {1, 1});
+    struct Case {
+        QSize area;
+        QPoint press;
+        bool reachesPicture;
+    };
+    const Case cases[] = {
+        {{120, 80}, {45, 25}, true},  // larger: the picture and a silver margin
+        {{120, 80}, {95, 20}, false}, // beyond the picture's right edge
+        {{120, 80}, {20, 60}, false}, // below it
+        {{60, 40}, {45, 25}, true},   // smaller: the picture's top-left part
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.area.width() << " x " << c.area.height() << " at "
+                                        << c.press.x() << "," << c.press.y());
+        QWidget window;
+        DrawingArea area(&window);
+        area.setGeometry(QRect(QPoint(0, 0), c.area));
+        area.setPicture(&picture);
+        window.resize(c.area);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        Raster expected(c.area.width(), c.area.height(), colours::Silver);
+        for (int y = 0; y < std::min(c.area.height(), picture.height()); ++y)
+            for (int x = 0; x < std::min(c.area.width(), picture.width()); ++x)
+                expected.setPixel(x, y, picture.pixel(x, y));
+        EXPECT_EQ(pictureDifference(toRaster(area.grab().toImage()), expected), "");
+
+        int presses = 0;
+        QObject::connect(&area, &DrawingArea::pressed, [&](QPoint) { ++presses; });
+        QTest::mouseClick(&area, Qt::LeftButton, {}, c.press);
+        EXPECT_EQ(presses, c.reachesPicture ? 1 : 0);
     }
 }

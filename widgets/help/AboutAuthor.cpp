@@ -3,7 +3,7 @@
 #include "core/TriBarPicture.h"
 #include "widgets/AccessibleInterfaces.h"
 #include "widgets/QtImages.h"
-#include "widgets/ScreenPlacement.h"
+#include "widgets/WindowPlacement.h"
 #include "widgets/controls/BevelPanel.h"
 #include "widgets/controls/ClassicLook.h"
 #include "widgets/controls/PageControl.h"
@@ -259,7 +259,7 @@ void TAboutForm::centreOnScreen()
     } else {
         m_centred = true;
     }
-    const QPoint at = centredOuterPosition(ClientSize, frame, availableArea());
+    const QPoint at = centredOuterPosition(ClientSize, frame, freeArea());
     if (pos() != at)
         move(at);
 }

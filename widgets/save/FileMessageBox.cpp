@@ -1,5 +1,7 @@
 #include "FileMessageBox.h"
 
+#include "widgets/WindowPlacement.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,7 +23,7 @@ struct NameArea {
 
 NameArea nameAreaOn(const QScreen *screen, const QFontMetrics &metrics)
 {
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    const QRect area = freeArea(screen);
     return {std::clamp(area.width() / 2 - 64, 160, 640),
             std::max(2, area.height() / (3 * metrics.lineSpacing()))};
 }

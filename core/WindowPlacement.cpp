@@ -1,0 +1,193 @@
+#include "WindowPlacement.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+namespace cubiscope {
+namespace {
+
+// Division rounding toward minus and plus infinity, for positions on either side of an origin.
+int floorDiv(int a, int b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+int ceilDiv(int a, int b)
+{
+    return -floorDiv(-a, b);
+}
+
+// A property value as a length along an edge of `limit` pixels.
+int clamped(std::uint32_t value, int limit)
+{
+    return static_cast<int>(std::min<std::uint32_t>(value, static_cast<std::uint32_t>(limit)));
+}
+
+// What the layout formulas take for a client area of this size in logical pixels, with this frame
+// in device pixels round it.
+LayoutSize outerLayout(int clientWidth, int clientHeight, Margins frame, int scale)
+{
+    const int frameWidth = ceilDiv(std::max(frame.left + frame.right, 0), scale);
+    const int frameHeight = ceilDiv(std::max(frame.top + frame.bottom, 0), scale);
+    return layoutSize(clientWidth + frameWidth, clientHeight + frameHeight, frameWidth,
+                      frameHeight);
+}
+
+// The work area that a window manager works out from these struts on the whole screen: the screen
+// less the widest strut along each of its edges.
+Rect workAreaOf(const std::vector<Strut> &struts, Rect screen)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (const Strut &strut : struts) {
+        switch (strut.edge) {
+        case Strut::Left:
+            left = std::max(left, strut.area.right() - screen.x);
+            break;
+        case Strut::Right:
+            right = std::max(right, screen.right() - strut.area.x);
+            break;
+        case Strut::Top:
+            top = std::max(top, strut.area.bottom() - screen.y);
+            break;
+        case Strut::Bottom:
+            bottom = std::max(bottom, screen.bottom() - strut.area.y);
+            break;
+        }
+    }
+    return {screen.x + left, screen.y + top, screen.width - left - right,
+            screen.height - top - bottom};
+}
+
+} // namespace
+
+std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int screenWidth,
+                            int screenHeight)
+{
+    if (property.size() != 4 && property.size() != 12)
+        return {};
+    // Without the partial form, a strut runs along its whole edge.
+    std::uint32_t along[8] = {
+        0, std::uint32_t(screenHeight - 1), 0, std::uint32_t(screenHeight - 1),
+        0, std::uint32_t(screenWidth - 1),  0, std::uint32_t(screenWidth - 1)};
+    if (property.size() == 12)
+        std::copy(property.begin() + 4, property.end(), along);
+    const auto span = [](std::uint32_t start, std::uint32_t end, int limit) {
+        const int from = clamped(start, limit);
+        return std::pair{from, std::max(clamped(end, limit - 1) + 1 - from, 0)};
+    };
+    std::vector<Strut> struts;
+    const auto add = [&](Strut::Edge edge, Rect area) {
+        if (!area.isEmpty())
+            struts.push_back({edge, area});
+    };
+    const int left = clamped(property[0], screenWidth);
+    const int right = clamped(property[1], screenWidth);
+    const int top = clamped(property[2], screenHeight);
+    const int bottom = clamped(property[3], screenHeight);
+    auto [y, h] = span(along[0], along[1], screenHeight);
+    add(Strut::Left, {0, y, left, h});
+    std::tie(y, h) = span(along[2], along[3], screenHeight);
+    add(Strut::Right, {screenWidth - right, y, right, h});
+    auto [x, w] = span(along[4], along[5], screenWidth);
+    add(Strut::Top, {x, 0, w, top});
+    std::tie(x, w) = span(along[6], along[7], screenWidth);
+    add(Strut::Bottom, {x, screenHeight - bottom, w, bottom});
+    return struts;
+}
+
+Rect freeArea(const DesktopReport &desktop)
+{
+    const Rect monitor = desktop.monitor;
+    if (desktop.workArea && desktop.monitors <= 1) {
+        const Rect free = desktop.workArea->intersected(monitor);
+        return free.isEmpty() ? monitor : free;
+    }
+    // Only the struts that reach into this monitor trim it, each from its own edge.
+    int left = monitor.x;
+    int top = monitor.y;
+    int right = monitor.right();
+    int bottom = monitor.bottom();
+    for (const Strut &strut : desktop.struts) {
+        if (strut.area.intersected(monitor).isEmpty())
+            continue;
+        switch (strut.edge) {
+        case Strut::Left:
+            left = std::max(left, strut.area.right());
+            break;
+        case Strut::Right:
+            right = std::min(right, strut.area.x);
+            break;
+        case Strut::Top:
+            top = std::max(top, strut.area.bottom());
+            break;
+        case Strut::Bottom:
+            bottom = std::min(bottom, strut.area.y);
+            break;
+        }
+    }
+    Rect free{left, top, right - left, bottom - top};
+    if (desktop.workArea && *desktop.workArea != workAreaOf(desktop.struts, desktop.screen)) {
+        const Rect kept = free.intersected(*desktop.workArea);
+        if (!kept.isEmpty())
+            free = kept;
+    }
+    return free.isEmpty() ? monitor : free;
+}
+
+Rect logicalArea(Rect device, Point origin, int scale)
+{
+    scale = std::max(scale, 1);
+    const int left = ceilDiv(device.x - origin.x, scale);
+    const int top = ceilDiv(device.y - origin.y, scale);
+    const int right = floorDiv(device.right() - origin.x, scale);
+    const int bottom = floorDiv(device.bottom() - origin.y, scale);
+    return {origin.x + left, origin.y + top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
+WindowTarget placeWindow(const DesktopReport &desktop, const WindowReport &window)
+{
+    const Rect free = freeArea(desktop);
+    const int scale = std::max(desktop.scale, 1);
+    const Point origin = desktop.monitor.topLeft();
+    if (desktop.compositorPlaces) {
+        const Rect client = logicalArea(free, origin, scale);
+        return {free, client, {client.width, client.height}, true};
+    }
+    const Margins frame = window.frame.value_or(Margins{});
+    const Rect area = window.clientPosition
+                          ? windowArea(free, {window.clientPosition->x - frame.left,
+                                              window.clientPosition->y - frame.top})
+                          : free;
+    // The first whole logical pixel at or after where the frame leaves the client area, and as
+    // many whole logical pixels from there as fit before the frame's other side.
+    const int x = origin.x + ceilDiv(area.x + frame.left - origin.x, scale);
+    const int y = origin.y + ceilDiv(area.y + frame.top - origin.y, scale);
+    const int deviceX = origin.x + (x - origin.x) * scale;
+    const int deviceY = origin.y + (y - origin.y) * scale;
+    const int width = std::max(floorDiv(area.right() - frame.right - deviceX, scale), 1);
+    const int height = std::max(floorDiv(area.bottom() - frame.bottom - deviceY, scale), 1);
+    return {area, {x, y, width, height}, outerLayout(width, height, frame, scale), false};
+}
+
+LayoutSize layoutFor(const DesktopReport &desktop, const WindowReport &window, int clientWidth,
+                     int clientHeight)
+{
+    const int scale = std::max(desktop.scale, 1);
+    const Margins frame = window.frame.value_or(Margins{});
+    if (window.clientPosition && !desktop.compositorPlaces) {
+        const Rect free = freeArea(desktop);
+        const Point at = *window.clientPosition;
+        const bool startsInside =
+            at.x >= free.x && at.y >= free.y && at.x < free.right() && at.y < free.bottom();
+        if (startsInside) {
+            clientWidth = std::clamp(floorDiv(free.right() - frame.right - at.x, scale), 1,
+                                     std::max(clientWidth, 1));
+            clientHeight = std::clamp(floorDiv(free.bottom() - frame.bottom - at.y, scale), 1,
+                                      std::max(clientHeight, 1));
+        }
+    }
+    return outerLayout(clientWidth, clientHeight, frame, scale);
+}
+
+} // namespace cubiscope

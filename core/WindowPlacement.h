@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Geometry.h"
+#include "Layout.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace cubiscope {
+
+// The rule by which the main window finds its place: a pure function of what the desktop
+// reports. Everything here is in device pixels as the window server counts them, except where a
+// field says logical pixels (device pixels divided by the whole scale factor), which is what the
+// toolkit's windows are placed and laid out in.
+
+// The widths of a window's frame and title bar on each side.
+struct Margins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend constexpr bool operator==(Margins, Margins) = default;
+};
+
+// The part of the screen that a dock (a panel, a task bar) keeps for itself along one edge of the
+// whole screen.
+struct Strut {
+    enum Edge { Left, Right, Top, Bottom } edge = Left;
+    Rect area;
+    friend constexpr bool operator==(Strut, Strut) = default;
+};
+
+// A dock's _NET_WM_STRUT_PARTIAL (12 values) or _NET_WM_STRUT (4 values) as the parts of a
+// screen of this size that it keeps; nothing for anything else.
+std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int screenWidth,
+                            int screenHeight);
+
+// What the desktop reports about the screen, in device pixels.
+struct DesktopReport {
+    Rect screen;                   // the whole screen, every monitor together
+    Rect monitor;                  // the primary monitor, where the window goes
+    int monitors = 1;              // how many monitors share the screen
+    std::optional<Rect> workArea;  // what the window manager leaves free on the whole screen
+    std::vector<Strut> struts;     // what the docks keep, where the work area cannot tell
+    int scale = 1;                 // device pixels per logical pixel, a whole number
+    bool compositorPlaces = false; // the compositor alone places windows (Wayland)
+    friend bool operator==(const DesktopReport &, const DesktopReport &) = default;
+};
+
+// What the desktop leaves free for windows on the primary monitor: the monitor's part of the work
+// area; where the work area spans several monitors or is missing, the monitor less what the docks'
+// struts keep on it, and less what the work area keeps beyond the struts where they do not account
+// for all of it (a window manager's own task bar has none). Never empty: the whole monitor when
+// nothing else is left.
+Rect freeArea(const DesktopReport &desktop);
+
+// What is known of the main window itself.
+struct WindowReport {
+    std::optional<Margins> frame;        // the frame round the client area, once known
+    std::optional<Point> clientPosition; // where the window server has the client area, once shown
+    friend bool operator==(const WindowReport &, const WindowReport &) = default;
+};
+
+struct WindowTarget {
+    Rect area;         // the part of the free area that the window, frame included, is to cover
+    Rect client;       // where the client area goes and its size, in logical pixels
+    LayoutSize layout; // what the layout formulas take for that client size
+    bool maximised = false; // the window is to be maximised instead, and take the size it is given
+    friend bool operator==(const WindowTarget &, const WindowTarget &) = default;
+};
+
+// Where the main window goes: its frame and title bar included, it covers the free area, from
+// the area's top-left corner or from where the window manager put it near that corner (see
+// windowArea), to the area's bottom-right corner. The client area is in whole logical pixels on
+// the monitor's grid (its top-left corner is the same in both units), so with a scale factor above
+// 1 the frame may end up to scale - 1 device pixels short of an edge, never beyond one. Where the
+// compositor places windows, the window is maximised: it then covers the free area as the
+// compositor sees it, and its client area here is only a first guess.
+WindowTarget placeWindow(const DesktopReport &desktop, const WindowReport &window);
+
+// What the layout formulas take for the main window where it stands, with a client area of this
+// size in logical pixels, whatever size the window manager gave it: the outer size, counting a
+// frame of part of a logical pixel whole. Where the client area reaches beyond the free area (the
+// window manager insists on a size or place of its own), only its part within the free area
+// counts, so that every control stays on the free area.
+LayoutSize layoutFor(const DesktopReport &desktop, const WindowReport &window, int clientWidth,
+                     int clientHeight);
+
+// The whole logical pixels within an area of device pixels, on a monitor whose top-left corner
+// is `origin`.
+Rect logicalArea(Rect device, Point origin, int scale);
+
+} // namespace cubiscope

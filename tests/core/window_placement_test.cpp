@@ -1,0 +1,194 @@
+#include "core/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+using namespace cubiscope;
+
+namespace {
+
+// A desktop of one monitor at the origin, as wide and high as the screen.
+DesktopReport oneMonitor(int width, int height)
+{
+    return {{0, 0, width, height}, {0, 0, width, height}, 1, std::nullopt, {}, 1, false};
+}
+
+DesktopReport withWorkArea(DesktopReport desktop, Rect workArea)
+{
+    desktop.workArea = workArea;
+    return desktop;
+}
+
+DesktopReport scaled(DesktopReport desktop, int scale)
+{
+    desktop.scale = scale;
+    return desktop;
+}
+
+// The device pixels that a client area in logical pixels covers on a monitor whose top-left
+// corner is `origin`.
+Rect onDevice(Rect client, Point origin, int scale)
+{
+    return {origin.x + (client.x - origin.x) * scale, origin.y + (client.y - origin.y) * scale,
+            client.width * scale, client.height * scale};
+}
+
+constexpr Margins NoFrame{};
+constexpr Margins Openbox{1, 20, 1, 1};
+constexpr Margins IceWm{5, 24, 5, 5};
+constexpr Margins I3Floating{2, 18, 2, 2}; // read from the frame window: i3 reports none
+
+// A task bar 26 pixels high along the bottom of a monitor.
+Strut taskBar(Rect monitor)
+{
+    return {Strut::Bottom, {monitor.x, monitor.bottom() - 26, monitor.width, 26}};
+}
+
+} // namespace
+
+// Each row is what a desktop reports, and where the main window is to go: its client area in
+// logical pixels and the size that the layout formulas take. Every row is then reported back as
+// the window manager having put the window exactly there, and must ask for nothing else: a
+// window that is where it belongs never moves again.
+TEST(WindowPlacement, TakesTheFreeAreaOfThePrimaryMonitorFromWhatTheDesktopReports)
+{
+    const Rect screen{0, 0, 2304, 1024};
+    const Rect left{0, 0, 1280, 1024};
+    DesktopReport twoMonitors{screen, left, 2, Rect{0, 0, 2304, 998}, {taskBar(left)}, 1, false};
+    // IceWM's own task bar keeps its part of the work area without a strut.
+    DesktopReport ownTaskBar{screen, left, 2, Rect{0, 0, 2304, 998}, {}, 1, false};
+    // The primary monitor on the right, beside one of 1024 x 768 whose bottom has a panel of 30
+    // pixels: the panel's strut cuts the work area short on both monitors, but only that monitor
+    // loses any room.
+    const Rect primaryRightMonitor{1024, 0, 1280, 1024};
+    DesktopReport primaryRight{screen, primaryRightMonitor, 2, Rect{0, 0, 2304, 738}, {}, 1, false};
+    primaryRight.struts = {taskBar(primaryRightMonitor), {Strut::Bottom, {0, 738, 1024, 286}}};
+    // i3 sets no work area: only its bar's strut tells what it keeps.
+    DesktopReport i3 = oneMonitor(1024, 768);
+    i3.struts = {{Strut::Bottom, {0, 748, 1024, 20}}};
+    const DesktopReport wayland{
+        {0, 0, 1024, 768}, {0, 0, 1024, 768}, 1, Rect{0, 0, 1024, 736}, {}, 1, true};
+
+    struct Case {
+        const char *name;
+        DesktopReport desktop;
+        WindowReport window;
+        Rect client;
+        LayoutSize layout;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // No window manager, no panel: the worked examples of the layout, to the pixel.
+        {"bare 1024 x 768", oneMonitor(1024, 768), {}, {0, 0, 1024, 768}, {1024, 768}},
+        {"bare 800 x 600", oneMonitor(800, 600), {NoFrame, Point{0, 0}}, {0, 0, 800, 600}, {800, 600}},
+        {"bare, second monitor to the right", DesktopReport{screen, left, 2, {}, {}, 1, false}, {}, {0, 0, 1280, 1024}, {1280, 1024}},
+        // Frames: the outer size is the work area; frames thicker than 6 x 25 keep the margins.
+        {"openbox", oneMonitor(1024, 768), {Openbox, Point{1, 20}}, {1, 20, 1022, 747}, {1024, 768}},
+        {"icewm and its task bar", withWorkArea(oneMonitor(1024, 768), {0, 0, 1024, 742}), {IceWm, Point{5, 24}}, {5, 24, 1014, 713}, {1020, 738}},
+        {"frame not yet known, before showing", withWorkArea(oneMonitor(1024, 768), {0, 0, 1024, 742}), {}, {0, 0, 1024, 742}, {1024, 742}},
+        {"xfwm4 puts the client 5 pixels further in than its frame says", oneMonitor(1024, 768), {Margins{0, 24, 0, 0}, Point{5, 29}}, {5, 29, 1019, 739}, {1019, 763}},
+        // Two monitors: the work area spans both, the task bar's strut tells the primary's part.
+        {"two monitors, primary on the left", twoMonitors, {IceWm, Point{5, 24}}, {5, 24, 1270, 969}, {1276, 994}},
+        {"two monitors, the window manager's own task bar", ownTaskBar, {IceWm, Point{5, 24}}, {5, 24, 1270, 969}, {1276, 994}},
+        {"two monitors, primary on the right", primaryRight, {IceWm, Point{1029, 24}}, {1029, 24, 1270, 969}, {1276, 994}},
+        // A scale factor: the frame and the positions are device pixels, the client logical.
+        {"openbox at scale 2, before showing", scaled(oneMonitor(1920, 1080), 2), {Openbox, std::nullopt}, {1, 10, 958, 529}, {959, 540}},
+        {"openbox at scale 2, shown", scaled(oneMonitor(1920, 1080), 2), {Openbox, Point{2, 20}}, {1, 10, 958, 529}, {959, 540}},
+        {"icewm at scale 2", scaled(withWorkArea(oneMonitor(1920, 1080), {0, 0, 1920, 1054}), 2), {IceWm, Point{6, 24}}, {3, 12, 954, 512}, {959, 527}},
+        {"scale 2, second monitor to the right", scaled(twoMonitors, 2), {IceWm, Point{6, 24}}, {3, 12, 634, 484}, {639, 499}},
+        // A window manager that starts after the program finds the client at the corner, its
+        // title bar above the screen: the window moves down into the free area.
+        {"openbox started late", oneMonitor(1024, 768), {Openbox, Point{0, 0}}, {1, 20, 1022, 747}, {1024, 768}},
+        {"icewm started late", withWorkArea(oneMonitor(1024, 768), {0, 0, 1024, 742}), {IceWm, Point{0, 0}}, {5, 24, 1014, 713}, {1020, 738}},
+        // A tiling window manager without a work area: the bar's strut.
+        {"i3 and its bar", i3, {I3Floating, Point{2, 18}}, {2, 18, 1020, 728}, {1024, 748}},
+        {"i3 before its bar is there", oneMonitor(1024, 768), {I3Floating, Point{2, 18}}, {2, 18, 1020, 748}, {1024, 768}},
+        // The frame learnt after a first layout: the client size may stay, the layout may not.
+        {"frame not known, window shown", oneMonitor(1024, 768), {std::nullopt, Point{4, 29}}, {4, 29, 1020, 739}, {1020, 739}},
+        {"the same window once its frame is known", oneMonitor(1024, 768), {Margins{4, 29, 4, 4}, Point{4, 29}}, {4, 29, 1016, 735}, {1022, 760}},
+        // Moved away by the user or another program: back to the corner.
+        {"moved far from the corner", withWorkArea(oneMonitor(1024, 768), {0, 0, 1024, 742}), {IceWm, Point{305, 224}}, {5, 24, 1014, 713}, {1020, 738}},
+        {"moved over a top panel", withWorkArea(oneMonitor(1024, 768), {0, 27, 1024, 741}), {Openbox, Point{1, 2}}, {1, 47, 1022, 720}, {1024, 741}},
+        // The compositor places windows: maximised, the free area only a first guess.
+        {"wayland", wayland, {}, {0, 0, 1024, 736}, {1024, 736}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowTarget target = placeWindow(c.desktop, c.window);
+        EXPECT_EQ(target.client, c.client);
+        EXPECT_EQ(target.layout, c.layout);
+        EXPECT_EQ(target.maximised, c.desktop.compositorPlaces);
+        if (target.maximised)
+            continue;
+        // The window, frame included, never reaches beyond the free area, and falls short of
+        // any of its edges by less than a logical pixel.
+        const Margins frame = c.window.frame.value_or(Margins{});
+        const Rect client = onDevice(target.client, c.desktop.monitor.topLeft(), c.desktop.scale);
+        const Rect outer{client.x - frame.left, client.y - frame.top,
+                         client.width + frame.left + frame.right,
+                         client.height + frame.top + frame.bottom};
+        EXPECT_EQ(outer.intersected(target.area), outer);
+        const int scale = c.desktop.scale;
+        EXPECT_LT(outer.x - target.area.x, scale);
+        EXPECT_LT(outer.y - target.area.y, scale);
+        EXPECT_LT(target.area.right() - outer.right(), scale);
+        EXPECT_LT(target.area.bottom() - outer.bottom(), scale);
+        // Where it belongs, it stays.
+        EXPECT_EQ(placeWindow(c.desktop, {frame, client.topLeft()}).client, target.client);
+    }
+}
+
+TEST(WindowPlacement, ReadsTheDocksStruts)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::uint32_t> property;
+        std::vector<Strut> struts;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"i3bar along the bottom", {0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1023}, {{Strut::Bottom, {0, 748, 1024, 20}}}},
+        {"a task bar on the left monitor's bottom", {0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0, 1279}, {{Strut::Bottom, {0, 742, 1280, 26}}}},
+        {"a panel on the left, part of the height", {30, 0, 0, 0, 100, 499, 0, 0, 0, 0, 0, 0}, {{Strut::Left, {0, 100, 30, 400}}}},
+        {"a top and a right panel", {0, 40, 24, 0, 0, 0, 0, 767, 0, 1023, 0, 0}, {{Strut::Right, {1240, 0, 40, 768}}, {Strut::Top, {0, 0, 1024, 24}}}},
+        {"the old form runs along whole edges", {0, 0, 24, 0}, {{Strut::Top, {0, 0, 1280, 24}}}},
+        {"values beyond the screen are cut to it", {0, 0, 0, 5000, 0, 0, 0, 0, 0, 0, 0, 99999}, {{Strut::Bottom, {0, 0, 1280, 768}}}},
+        {"no strut", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
+        {"not a strut", {1, 2, 3}, {}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(strutsOf(c.property, 1280, 768), c.struts);
+    }
+}
+
+// The layout follows the size the window really has, and only its part on the free area.
+TEST(WindowPlacement, LaysOutForTheSizeTheWindowManagerInsistsOn)
+{
+    DesktopReport i3 = oneMonitor(1024, 768);
+    i3.struts = {{Strut::Bottom, {0, 748, 1024, 20}}};
+    struct Case {
+        const char *name;
+        DesktopReport desktop;
+        WindowReport window;
+        int width, height; // the client size, logical
+        LayoutSize layout;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"bare, the worked example", oneMonitor(1024, 768), {NoFrame, Point{0, 0}}, 1024, 768, {1024, 768}},
+        {"not shown yet", oneMonitor(800, 600), {}, 800, 600, {800, 600}},
+        {"tiled by i3, shorter than asked", i3, {I3Floating, Point{2, 18}}, 1020, 710, {1024, 730}},
+        {"floated by i3 over its bar", i3, {I3Floating, Point{2, 18}}, 1020, 748, {1024, 748}},
+        {"made larger than the screen", oneMonitor(1024, 768), {Openbox, Point{1, 20}}, 1600, 1200, {1024, 768}},
+        {"moved partly off the screen: all of it counts", oneMonitor(1024, 768), {Openbox, Point{-300, 20}}, 1022, 747, {1024, 768}},
+        {"at scale 2 with an odd frame", scaled(oneMonitor(1920, 1080), 2), {Openbox, Point{2, 20}}, 958, 529, {959, 540}},
+        {"maximised by the compositor", DesktopReport{{0, 0, 1024, 768}, {0, 0, 1024, 768}, 1, {}, {}, 1, true}, {}, 1024, 704, {1024, 704}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(layoutFor(c.desktop, c.window, c.width, c.height), c.layout);
+    }
+}
