@@ -23,32 +23,8 @@ minimal=$build/bench/minimal_window
 for file in "$probe" "$minimal" "$cubiscope"; do
   [ -x "$file" ] || { echo "missing $file: build $build first" >&2; exit 1; }
 done
-command -v Xvfb > /dev/null || { echo "Xvfb is not installed (scripts/install-deps.sh)" >&2; exit 1; }
-
-work=$(mktemp -d)
-chmod 700 "$work"
-server=""
-running=""
-cleanup() {
-  [ -n "$running" ] && kill "$running" 2> /dev/null || true
-  [ -n "$server" ] && kill "$server" 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A fresh server for each program, so neither inherits the other's pointer or windows.
-start_display() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
-  server=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(head -n 1 "$work/display")"
-}
-stop() {
-  kill "$1" 2> /dev/null || true
-  while kill -0 "$1" 2> /dev/null; do sleep 0.05; done
-}
+# shellcheck source=bench/display.sh
+source "$(dirname "$0")/display.sh"
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
 
 # Each thread's CPU time in nanoseconds and voluntary context switches, as "TID NS SWITCHES"
@@ -78,7 +54,7 @@ measure() {
   "$probe" "$scenario" "$rounds" "$program" > "$work/$name.out" 2> "$work/errors" ||
     { echo "$name: the probe failed:" >&2; cat "$work/errors" >&2; exit 1; }
   pid=$(awk '$1 == "pid" { print $2 }' "$work/$name.out")
-  running=$pid
+  pids+=("$pid")
   grep -v '^pid ' "$work/$name.out" | sed "s/^/$name /" > "$work/$name.samples"
   sleep 1
   threads "$pid" > "$work/before"
@@ -86,9 +62,7 @@ measure() {
   threads "$pid" > "$work/after"
   kill -0 "$pid" 2> /dev/null || { echo "$name ended while idle" >&2; exit 1; }
   stop "$pid"
-  running=""
   stop "$server"
-  server=""
   idle_rates "$work/before" "$work/after" > "$work/$name.idle"
 }
 

@@ -19,17 +19,8 @@ probe=$build/bench/placement_probe
 for file in "$probe" "$cubiscope"; do
   [ -x "$file" ] || { echo "missing $file: build $build first" >&2; exit 1; }
 done
-command -v Xvfb > /dev/null || { echo "Xvfb is not installed (scripts/install-deps.sh)" >&2; exit 1; }
-
-work=$(mktemp -d)
-chmod 700 "$work"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=bench/display.sh
+source "$(dirname "$0")/display.sh"
 stop_all() {
   local pid
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
@@ -68,13 +59,8 @@ for wm in "${window_managers[@]}"; do
     [ "$scale" = 2 ] && size=1920x1080
     home=$work/home-$wm-$scale
     mkdir -p "$home"
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3> "$work/display" \
-      2> /dev/null &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n 1 "$work/display")" HOME=$home XDG_CONFIG_HOME=$home/config \
-      XDG_RUNTIME_DIR=$home
+    start_display "$size" -noreset
+    export HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home
     prepare "$wm"
     # shellcheck disable=SC2046
     $(wm_command "$wm") > /dev/null 2>&1 &

@@ -17,24 +17,10 @@ declare -A program=([cubiscope]=$build/app/cubiscope [minimal]=$build/bench/mini
 for file in "$probe" "${program[@]}"; do
   [ -x "$file" ] || { echo "missing $file: build $build first" >&2; exit 1; }
 done
-command -v Xvfb > /dev/null || { echo "Xvfb is not installed (scripts/install-deps.sh)" >&2; exit 1; }
-
-work=$(mktemp -d)
-server=""
-running=""
-cleanup() {
-  [ -n "$running" ] && kill "$running" 2> /dev/null || true
-  [ -n "$server" ] && kill "$server" 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
-server=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
-chmod 700 "$work"
+# shellcheck source=bench/display.sh
+source "$(dirname "$0")/display.sh"
+start_display
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
 ticks=$(getconf CLK_TCK)
 
 # CPU time in nanoseconds, all threads: the scheduler's own account, far finer than the 10 ms
@@ -54,7 +40,6 @@ measure() {
   result=$("$probe" 16 16 FFFFFF "${program[$1]}" 2>> "$work/errors") ||
     { echo "$1 did not show its first frame:" >&2; cat "$work/errors" >&2; exit 1; }
   read -r ms pid <<< "$result"
-  running=$pid
   sleep 1
   local rss pss
   rss=$(kib "$pid" Rss)
@@ -62,9 +47,7 @@ measure() {
   before=$(cpu_ns "$pid")
   sleep "$idle_seconds"
   after=$(cpu_ns "$pid")
-  kill "$pid"
-  while kill -0 "$pid" 2> /dev/null; do sleep 0.05; done
-  running=""
+  stop "$pid"
   awk -v ms="$ms" -v rss="$rss" -v pss="$pss" -v ns="$((after - before))" -v s="$idle_seconds" \
       'BEGIN { printf "%s %s %s %.3f\n", ms, rss, pss, 100 * ns / 1e9 / s }'
 }

@@ -2,6 +2,7 @@
 #include "core/Lattice.h"
 #include "core/ShapeSprite.h"
 #include "support/PictureText.h"
+#include "support/Sprites.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,9 @@
 
 using namespace cubiscope;
 using test::pictureDifference;
+using test::sprites;
 
 namespace {
-
-const std::vector<MaskedImage> &sprites()
-{
-    static const std::vector<MaskedImage> all = BuildShapeSprites();
-    return all;
-}
 
 // A blank picture with the given shapes stamped on it at the cells' sprite corners,
 // (30·c + 10, 17·d − 3).

@@ -5,6 +5,7 @@
 #include "core/Stamping.h"
 #include "core/ToolState.h"
 #include "support/PictureText.h"
+#include "support/Sprites.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,9 @@
 
 using namespace cubiscope;
 using test::pictureDifference;
+using test::sprites;
 
 namespace {
-
-const std::vector<MaskedImage> &sprites()
-{
-    static const std::vector<MaskedImage> all = BuildShapeSprites();
-    return all;
-}
 
 // The shape that has exactly these cut-outs.
 int shapeWith(CutSet cuts)

@@ -6,6 +6,7 @@
 #include "core/Layout.h"
 #include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
 #include "support/ScreenPlaces.h"
 #include "support/XSession.h"
@@ -25,6 +26,8 @@
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
+using test::MainWindowOnScreen;
+using test::settledMainWindow;
 
 namespace {
 
@@ -32,43 +35,6 @@ bool inside(Rect outer, Rect r)
 {
     return r.intersected(outer) == r;
 }
-
-// Where the main window's parts stand on the screen, from where its client area is and the frame
-// round it, by the layout the program makes for that.
-struct MainWindowOnScreen {
-    explicit MainWindowOnScreen(const test::WindowPlace &place)
-        : client(place.client), layout([&] {
-              const Rect outer = place.outer();
-              const LayoutSize size =
-                  layoutSize(outer.width, outer.height, place.frameLeft + place.frameRight,
-                             place.frameTop + place.frameBottom);
-              return mainLayout(size.width, size.height);
-          }())
-    {}
-
-    Rect onScreen(Rect inClient) const { return inClient.translated(client.topLeft()); }
-    Rect inPanel(Rect panel, Rect button) const
-    {
-        return onScreen(button.translated(panel.topLeft()));
-    }
-    Rect drawingArea() const { return onScreen(layout.image); }
-
-    // Every panel and every push button, on the screen.
-    std::vector<Rect> controls() const
-    {
-        return {onScreen(layout.buttonPanel),
-                onScreen(layout.erasePanel),
-                onScreen(layout.controlPanel),
-                inPanel(layout.erasePanel, layout.clearImage),
-                inPanel(layout.erasePanel, layout.eraseCube),
-                inPanel(layout.controlPanel, layout.saveImage),
-                inPanel(layout.controlPanel, layout.helpAbout),
-                inPanel(layout.controlPanel, layout.exit)};
-    }
-
-    Rect client;
-    MainLayout layout;
-};
 
 // The three panels as the screen shows them.
 std::vector<Raster> panels(const Raster &screen, const MainWindowOnScreen &window)
@@ -81,29 +47,6 @@ std::vector<Raster> panels(const Raster &screen, const MainWindowOnScreen &windo
 Point centreOf(Rect r)
 {
     return {r.x + r.width / 2, r.y + r.height / 2};
-}
-
-// Waits until the main window has settled where the window manager put it, at a size that no
-// longer changes, and shows the blank picture in its drawing area.
-std::optional<MainWindowOnScreen> settledMainWindow(test::XSession &session, Raster &screen)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::optional<test::WindowPlace> before;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::optional<test::WindowPlace> place = session.windowPlace("^Cubiscope$");
-        if (place && before && place->client == before->client &&
-            place->outer() == before->outer()) {
-            const MainWindowOnScreen window(*place);
-            const Rect area = window.drawingArea();
-            screen = session.screenshot();
-            if (test::crop(screen, area) == blankPicture(area.width, area.height) &&
-                session.windowPlace("^Cubiscope$")->client == place->client)
-                return window;
-        }
-        before = place;
-        std::this_thread::sleep_for(100ms);
-    }
-    return std::nullopt;
 }
 
 struct Screen {
@@ -151,7 +94,7 @@ const std::vector<Raster> &barePanels(Screen screen)
     test::XSession bare(screen.width, screen.height);
     bare.launch(CUBISCOPE_PROGRAM);
     Raster shot;
-    if (const std::optional<MainWindowOnScreen> window = settledMainWindow(bare, shot))
+    if (const std::optional<MainWindowOnScreen> window = settledMainWindow(bare, &shot))
         panelsShown = panels(shot, *window);
     if (panelsShown.empty())
         return panelsShown;
@@ -186,7 +129,7 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     const Rect workArea = session.workArea();
     session.launch(CUBISCOPE_PROGRAM);
     Raster screen;
-    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, screen);
+    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, &screen);
     ASSERT_TRUE(window) << "the blank picture did not show";
     const std::optional<test::WindowPlace> place = session.windowPlace("^Cubiscope$");
     ASSERT_TRUE(place);
@@ -301,7 +244,7 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
 
     // Exit, in a second run.
     session.launch(CUBISCOPE_PROGRAM);
-    const std::optional<MainWindowOnScreen> again = settledMainWindow(session, screen);
+    const std::optional<MainWindowOnScreen> again = settledMainWindow(session, &screen);
     ASSERT_TRUE(again) << "the blank picture did not show the second time";
     const Point exit = centreOf(again->inPanel(again->layout.controlPanel, again->layout.exit));
     session.click(exit.x, exit.y);
@@ -388,7 +331,7 @@ TEST_P(TwoMonitors, TheWindowTakesThePrimaryMonitorAboveTheTaskBar)
 
     session.launch(CUBISCOPE_PROGRAM);
     Raster screen;
-    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, screen);
+    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, &screen);
     ASSERT_TRUE(window) << "the blank picture did not show";
     expectFitsWithEveryControl(session, *window, free);
 
@@ -505,7 +448,7 @@ TEST_P(LateDesktops, TheWindowMovesIntoTheFreeAreaAndKeepsThePicture)
     ASSERT_TRUE(session.running());
     session.launch(CUBISCOPE_PROGRAM);
     Raster screen;
-    const std::optional<MainWindowOnScreen> bare = settledMainWindow(session, screen);
+    const std::optional<MainWindowOnScreen> bare = settledMainWindow(session, &screen);
     ASSERT_TRUE(bare) << "the blank picture did not show";
     const Point press{75, 40};
     const Rect bareArea = bare->drawingArea();
@@ -561,7 +504,7 @@ TEST(TilingDesktop, TheWindowLeavesTheBarFreeAndKeepsThePictureWhenTiled)
 
     session.launch(CUBISCOPE_PROGRAM);
     Raster screen;
-    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, screen);
+    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, &screen);
     ASSERT_TRUE(window) << "the blank picture did not show";
     expectFitsWithEveryControl(session, *window, free);
 

@@ -16,6 +16,7 @@
 #include "core/ShapeSprite.h"
 #include "core/Stamping.h"
 #include "core/TriBarPicture.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
 #include "support/XSession.h"
 
@@ -29,53 +30,10 @@
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
+using test::MainWindowOnScreen;
+using test::settledMainWindow;
 
 namespace {
-
-// Where the main window's parts stand on the screen, from its client area and the frame round it.
-struct MainWindowOnScreen {
-    Rect client;
-    MainLayout layout;
-
-    explicit MainWindowOnScreen(const test::WindowPlace &place)
-        : client(place.client), layout([&] {
-              const Rect outer = place.outer();
-              const LayoutSize size =
-                  layoutSize(outer.width, outer.height, place.frameLeft + place.frameRight,
-                             place.frameTop + place.frameBottom);
-              return mainLayout(size.width, size.height);
-          }())
-    {}
-
-    Rect drawingArea() const { return layout.image.translated(client.topLeft()); }
-    Point paletteButton(int shape) const
-    {
-        const Rect r = paletteButtonGeometry(shape)
-                           .translated(layout.buttonPanel.topLeft())
-                           .translated(client.topLeft());
-        return {r.x + r.width / 2, r.y + r.height / 2};
-    }
-};
-
-// Waits until the main window stands still and shows the blank picture.
-std::optional<MainWindowOnScreen> settledMainWindow(test::XSession &session)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    std::optional<test::WindowPlace> before;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::optional<test::WindowPlace> place = session.windowPlace("^Cubiscope$");
-        if (place && before && place->client == before->client &&
-            place->outer() == before->outer()) {
-            const MainWindowOnScreen window(*place);
-            const Rect area = window.drawingArea();
-            if (session.screenshot(area) == blankPicture(area.width, area.height))
-                return window;
-        }
-        before = place;
-        std::this_thread::sleep_for(100ms);
-    }
-    return std::nullopt;
-}
 
 // The tri-bar's clicks, moved by whole lattice steps so that the figure stands in the middle of a
 // drawing area of this size. A move by an even number of cells in both directions keeps every
@@ -168,7 +126,7 @@ int main(int argc, char *argv[])
     if (!session.running())
         return fail("the X server or the desktop did not start");
     session.launch(program);
-    const std::optional<MainWindowOnScreen> window = settledMainWindow(session);
+    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, nullptr, 60s);
     if (!window)
         return fail("no window \"Cubiscope\" showed the blank picture");
     const Rect area = window->drawingArea();
