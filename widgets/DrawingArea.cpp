@@ -59,14 +59,19 @@ QPoint picturePixel(const QMouseEvent *event)
 
 } // namespace
 
+bool DrawingArea::inMargin(QPoint position) const
+{
+    return m_picture && rect().contains(position) &&
+           (position.x() >= m_picture->width() || position.y() >= m_picture->height());
+}
+
 void DrawingArea::mousePressEvent(QMouseEvent *event)
 {
-    // Where the window manager has made the area larger than a picture that is kept, the silver
-    // margin beyond the picture is not part of it.
+    // Where the window manager has made the area larger than a picture that is kept, the margin
+    // beyond the picture is not part of it.
     const QPoint at = picturePixel(event);
-    if (m_picture && !(at.x() < m_picture->width() && at.y() < m_picture->height()))
-        return;
-    Q_EMIT pressed(at);
+    if (!inMargin(at))
+        Q_EMIT pressed(at);
 }
 
 void DrawingArea::mouseMoveEvent(QMouseEvent *event)

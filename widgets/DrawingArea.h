@@ -18,6 +18,10 @@ public:
     // The picture to show, or none (the window's background shows through); not owned.
     void setPicture(const Raster *picture);
 
+    // Whether `position` lies in the silver margin that an area larger than its picture shows
+    // beyond it: no part of the picture, so nothing can be placed there.
+    bool inMargin(QPoint position) const;
+
 Q_SIGNALS:
     // A press of any pointer button on the picture (beyond a picture smaller than the area, a
     // press does nothing); the second press of a double click is a press too.

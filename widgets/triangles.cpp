@@ -159,10 +159,7 @@ void TCubiscope::ClearImageClick()
 
 void TCubiscope::Image1MouseMove(QPoint position)
 {
-    // Beyond a picture smaller than the drawing area, nothing can be placed.
-    const Raster &picture = Session.drawBuffer();
-    if (isLatticeCell(cellAt(position.x(), position.y())) && position.x() < picture.width() &&
-        position.y() < picture.height())
+    if (isLatticeCell(cellAt(position.x(), position.y())) && !Image1->inMargin(position))
         Image1->setCursor(m_cubeCursor);
     else
         Image1->setCursor(Qt::ForbiddenCursor);

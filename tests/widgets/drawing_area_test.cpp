@@ -339,5 +339,7 @@ TEST(DrawingArea, ShowsAsMuchOfAKeptPictureAsFitsAndIgnoresPressesBeyondIt)
         QObject::connect(&area, &DrawingArea::pressed, [&](QPoint) { ++presses; });
         QTest::mouseClick(&area, Qt::LeftButton, {}, c.press);
         EXPECT_EQ(presses, c.reachesPicture ? 1 : 0);
+        // The main window shows the no-drop cursor there.
+        EXPECT_EQ(area.inMargin(c.press), !c.reachesPicture);
     }
 }
