@@ -1,5 +1,6 @@
 #include "BmpFileWriter.h"
 
+#include "FileMessageBox.h"
 #include "core/BmpEncoder.h"
 
 #include <QFile>
@@ -11,11 +12,6 @@ namespace cubiscope {
 namespace {
 
 using Problem = ReplacingFile::Problem;
-
-QString quoted(const QString &fileName)
-{
-    return QStringLiteral("\u201c") + fileName + QStringLiteral("\u201d");
-}
 
 QString systemSays(int error)
 {
@@ -125,13 +121,13 @@ std::optional<QString> saveMessage(const ReplacingFile::Report &report, const QS
             .arg(fileName, refusalReason(report), whatIsLeft(report));
     case ReplacingFile::Outcome::WriteFailed:
         return QStringLiteral("Stream write error.\nThe picture could not be written to %1. %2\n%3")
-            .arg(quoted(fileName), refusalReason(report), whatIsLeft(report));
+            .arg(quotedFileName(fileName), refusalReason(report), whatIsLeft(report));
     case ReplacingFile::Outcome::NotConfirmed:
         break;
     }
     return QStringLiteral("The picture was saved to %1, but the system could not confirm that it "
                           "is safely on the disk. %2\nIf the computer loses power soon, %3")
-        .arg(quoted(fileName), systemSays(report.error),
+        .arg(quotedFileName(fileName), systemSays(report.error),
              report.replacing ? QStringLiteral("the earlier file may come back.")
                               : QStringLiteral("the new file may be lost."));
 }

@@ -12,6 +12,12 @@
 #include <algorithm>
 
 namespace cubiscope {
+
+QString quotedFileName(const QString &fileName)
+{
+    return QStringLiteral("\u201c") + fileName + QStringLiteral("\u201d");
+}
+
 namespace {
 
 // How wide a line of the name may be and how many lines of it to show: the box, with its icon,

@@ -48,11 +48,6 @@ std::optional<QString> unusableName(const QString &fileName, const QString &fold
     return std::nullopt;
 }
 
-QString quoted(const QString &fileName)
-{
-    return QStringLiteral("\u201c") + fileName + QStringLiteral("\u201d");
-}
-
 } // namespace
 
 // The dialog opens in the working folder unless told otherwise, not in a folder that the
@@ -86,8 +81,8 @@ void SaveFileDialog::accept()
     const QString fileName = QDir::toNativeSeparators(file.absoluteFilePath());
     if (const std::optional<QString> refusal = unusableName(fileName, file.absolutePath())) {
         FileMessageBox(QMessageBox::Warning, windowTitle(),
-                       quoted(fileName) + QLatin1Char('\n') + *refusal, fileName, QMessageBox::Ok,
-                       this)
+                       quotedFileName(fileName) + QLatin1Char('\n') + *refusal, fileName,
+                       QMessageBox::Ok, this)
             .ask();
         return;
     }
@@ -103,14 +98,15 @@ void SaveFileDialog::accept()
 bool SaveFileDialog::confirm(const QString &fileName, bool exists)
 {
     if (exists)
-        return FileMessageBox(
-                   QMessageBox::Warning, windowTitle(),
-                   tr("%1 already exists.\nDo you want to replace it?").arg(quoted(fileName)),
-                   fileName, QMessageBox::Yes | QMessageBox::No, this)
+        return FileMessageBox(QMessageBox::Warning, windowTitle(),
+                              tr("%1 already exists.\nDo you want to replace it?")
+                                  .arg(quotedFileName(fileName)),
+                              fileName, QMessageBox::Yes | QMessageBox::No, this)
                    .ask(QMessageBox::No) == QMessageBox::Yes;
-    return FileMessageBox(QMessageBox::Question, windowTitle(),
-                          tr("%1 does not exist.\nDo you want to create it?").arg(quoted(fileName)),
-                          fileName, QMessageBox::Yes | QMessageBox::No, this)
+    return FileMessageBox(
+               QMessageBox::Question, windowTitle(),
+               tr("%1 does not exist.\nDo you want to create it?").arg(quotedFileName(fileName)),
+               fileName, QMessageBox::Yes | QMessageBox::No, this)
                .ask(QMessageBox::Yes) == QMessageBox::Yes;
 }
 
