@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <linux/fs.h>
 #include <map>
@@ -49,7 +50,10 @@ struct ProcessRun {
 };
 
 // Runs a program (looked up on the PATH) and waits for it; its exit status and what it printed.
-ProcessRun run(std::vector<std::string> arguments)
+// With `answer`, each line that it prints is a step at which it waits for a line: `answer` sees
+// the step first, and the output is what follows the last step.
+ProcessRun run(std::vector<std::string> arguments,
+               const std::function<void(const std::string &step)> &answer = {})
 {
     std::vector<char *> argv;
     for (std::string &argument : arguments)
@@ -58,21 +62,36 @@ ProcessRun run(std::vector<std::string> arguments)
 
     ProcessRun result;
     int out[2];
-    if (pipe(out) != 0)
+    int in[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
         return result;
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return result;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    close(in[0]);
     char buffer[4096];
     ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
         result.output.append(buffer, std::size_t(n));
+        for (std::size_t end; answer && (end = result.output.find('\n')) != std::string::npos;) {
+            answer(result.output.substr(0, end));
+            result.output.erase(0, end + 1);
+            if (::write(in[1], "\n", 1) != 1)
+                break;
+        }
+    }
     close(out[0]);
+    close(in[1]);
     int status = 0;
     if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
@@ -169,7 +188,9 @@ std::string userAttributes(const fs::path &path)
 // (a regular file's, as a digest) or its link's target, its ACL (a folder's default ACL too) and
 // its user attributes.
 struct Entry {
-    std::string status;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
     std::string content;
     std::string acl;
     std::string attributes;
@@ -178,15 +199,8 @@ struct Entry {
 
 void PrintTo(const Entry &entry, std::ostream *out)
 {
-    *out << entry.status << " [" << entry.content << "] acl " << entry.acl << " attributes "
-         << entry.attributes;
-}
-
-std::string status(mode_t mode, uid_t owner, gid_t group)
-{
-    std::ostringstream text;
-    text << std::oct << mode << std::dec << ' ' << owner << ':' << group;
-    return text.str();
+    *out << std::oct << entry.mode << std::dec << ' ' << entry.owner << ':' << entry.group << " ["
+         << entry.content << "] acl " << entry.acl << " attributes " << entry.attributes;
 }
 
 std::string digest(const std::string &bytes)
@@ -204,7 +218,9 @@ Entry entryOf(const fs::path &path)
     struct stat info {};
     ::lstat(path.c_str(), &info);
     Entry entry;
-    entry.status = status(info.st_mode, info.st_uid, info.st_gid);
+    entry.mode = info.st_mode;
+    entry.owner = info.st_uid;
+    entry.group = info.st_gid;
     if (S_ISREG(info.st_mode))
         entry.content = digest(contents(path));
     else if (S_ISLNK(info.st_mode))
@@ -317,12 +333,12 @@ private:
 } // namespace
 
 // Each save for real, in a process of its own (the probe): as an unprivileged user where
-// permissions matter (or as root, where root's powers are the point), under a file size limit, on
-// a full disk or with a system call made to fail, with the name changed after the user answered
-// the dialog's question. A failure must leave everything as it was, every entry's bytes, mode,
-// owners, ACL and attributes, nothing left over either. A save that goes through changes only the
-// one file it writes, which keeps its owner, group, mode, ACL and user attributes, and a link to
-// it stays a link; a new file gets what any new file gets there.
+// permissions matter (or as root, where root's powers are the point), under a file size limit, on a
+// full disk or with a system call made to fail, with the name changed while the dialog's question
+// is open or once the picture is written. A failure must leave everything as it was, every entry's
+// bytes, mode, owners, ACL and attributes, nothing left over either. A save that goes through
+// changes only the one file it writes, which keeps its owner, group, mode, ACL and user attributes,
+// and a link to it stays a link; a new file gets what any new file gets there.
 TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
 {
     enum class At { Nothing, File, Fifo, Socket, Device, Link };
@@ -332,8 +348,15 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     // A temporary file of the writer's in the folder before the save: abandoned by a killed save
     // a while ago, locked by a save still going on, written just now, or another user's.
     enum class Temporary { None, Abandoned, Locked, Recent, AnotherUsers };
-    // What changes between the dialog's question and the save.
-    enum class Meanwhile { Nothing, LinkedElsewhere, Planted, Removed };
+    // What changes while the dialog's question is open, or once the picture is written, before
+    // the commit.
+    enum class Meanwhile {
+        Nothing,
+        LinkedElsewhere, // the file is swapped for a link to another file
+        Planted,         // a file appears under a name chosen as a new one
+        Removed,         // the file is removed
+        RenamedOver,     // before the commit, another file is renamed over the name
+    };
     struct Case {
         const char *name;
         At at = At::File;         // what the name is before the save
@@ -373,6 +396,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     tooLongPath += "picture.bmp";
     const char *const sharedAcl = "u::rw-,u:1234:rw-,g::r--,m::rw-,o::---";
     const char *const folderAcl = "u::rwx,u:1234:rw-,g::r-x,m::rwx,o::r-x";
+    const std::string temporaryName = "Cubiscope-abc123.tmp";
     // clang-format off
     const Case cases[] = {
         // The set-up works; owner, group and whole mode are kept, special bits too, whoever owns
@@ -407,6 +431,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         // Faults for real: nothing changes, nothing is left.
         {.name = "write beyond the file size limit", .options = sizeLimit, .expect = "WriteFailed WriteError EFBIG"},
         {.name = "disk full", .expect = "WriteFailed WriteError ENOSPC", .diskFull = true},
+        {.name = "the new file's sync fails", .options = {"--fail-file-sync"}, .expect = "WriteFailed WriteError EIO"},
+        {.name = "the new file's sync fails, new file", .at = At::Nothing, .options = {"--fail-file-sync"}, .expect = "WriteFailed WriteError EIO"},
         {.name = "rename refused once the data is written", .options = refuseRename, .expect = "CannotCreate NotPutInPlace EPERM"},
         {.name = "no unnamed temporary files", .options = noTmpfile},
         {.name = "no unnamed temporary files, new file", .at = At::Nothing, .options = noTmpfile},
@@ -435,6 +461,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "file swapped for a link to another file after the question", .folderMode = 0775, .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::LinkedElsewhere},
         {.name = "file planted after the create question, saved by root", .at = At::Nothing, .expect = "CannotCreate Appeared -", .saver = Saver::Root, .meanwhile = Meanwhile::Planted},
         {.name = "file removed after the replace question", .expect = "CannotCreate Gone -", .meanwhile = Meanwhile::Removed},
+        {.name = "another file renamed over the name before the commit", .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::RenamedOver},
 
         // Append-only folders: a new file is linked under its name, and nothing is replaced.
         {.name = "append-only folder, new file", .at = At::Nothing, .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
@@ -452,7 +479,6 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     // clang-format on
     const std::string earlier(100'000, '\x5a'); // longer than the picture
     const std::string picture = test::bmpFileBytes(test::probePicture(200, 100));
-    const std::string temporaryName = "Cubiscope-abc123.tmp";
     const bool root = geteuid() == Root;
     Scratch scratchDisk;
     ASSERT_TRUE(scratchDisk.ready());
@@ -509,6 +535,11 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         }
         if (c.at != At::Nothing)
             setModeAndOwner(path, c.fileMode, owner(c.fileOwner), group(c.fileGroup));
+        if (c.at == At::File) { // saved a while ago
+            const timespec anHourAgo[2] = {{std::time(nullptr) - 3600, 0},
+                                           {std::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+        }
         if (c.fileAcl)
             supported = supported && setAcl(path, ACL_TYPE_ACCESS, c.fileAcl);
         if (c.attributes)
@@ -534,25 +565,6 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         if (c.mark != Mark::None)
             supported = supported &&
                         setFlag(c.mark == Mark::AppendOnlyFile ? path : folder, FS_APPEND_FL, true);
-
-        // The dialog's question is about the file that the name stands for now.
-        const FileIdentity chosen = identifyFile(path);
-        switch (c.meanwhile) {
-        case Meanwhile::Nothing:
-            break;
-        case Meanwhile::LinkedElsewhere: // by another member of a group-writable folder
-            ASSERT_TRUE(writeFile(folder / "third.bmp", earlier));
-            ASSERT_EQ(::symlink("third.bmp", (folder / "swap").c_str()), 0);
-            ASSERT_EQ(::rename((folder / "swap").c_str(), path.c_str()), 0);
-            break;
-        case Meanwhile::Planted:
-            ASSERT_TRUE(writeFile(path, earlier));
-            setModeAndOwner(path, 0644, other, gid_t(other));
-            break;
-        case Meanwhile::Removed:
-            ASSERT_TRUE(fs::remove(path));
-            break;
-        }
         int lock = -1;
         if (c.temporary == Temporary::Locked) {
             lock = ::open((folder / temporaryName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -562,19 +574,39 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             supported = supported && scratchDisk.fill();
 
         if (supported) {
-            const Tree before = snapshot(scratch);
-            std::vector<std::string> arguments{CUBISCOPE_SAVE_PROBE,
-                                               path.string(),
-                                               "200",
-                                               "100",
-                                               "--expect",
-                                               chosen.exists ? std::to_string(chosen.device) + ':' +
-                                                                   std::to_string(chosen.inode)
-                                                             : "absent"};
+            std::vector<std::string> arguments{CUBISCOPE_SAVE_PROBE, path.string(), "200", "100"};
             if (root && saver == Nobody)
                 arguments.push_back("--as-nobody");
             arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-            const ProcessRun save = run(arguments);
+            // What the save may change is what stands once nothing else changes any more.
+            Tree before;
+            const auto meanwhile = [&](const std::string &step) {
+                if (step == "question") {
+                    switch (c.meanwhile) {
+                    case Meanwhile::LinkedElsewhere: // by another member of the folder's group
+                        ASSERT_TRUE(writeFile(folder / "third.bmp", earlier));
+                        ASSERT_EQ(::symlink("third.bmp", (folder / "swap").c_str()), 0);
+                        ASSERT_EQ(::rename((folder / "swap").c_str(), path.c_str()), 0);
+                        break;
+                    case Meanwhile::Planted:
+                        ASSERT_TRUE(writeFile(path, earlier));
+                        setModeAndOwner(path, 0644, other, gid_t(other));
+                        break;
+                    case Meanwhile::Removed:
+                        ASSERT_TRUE(fs::remove(path));
+                        break;
+                    default:
+                        break;
+                    }
+                } else if (c.meanwhile == Meanwhile::RenamedOver) {
+                    ASSERT_TRUE(writeFile(folder / "third.bmp", earlier + "3"));
+                    ASSERT_EQ(::rename((folder / "third.bmp").c_str(), path.c_str()), 0);
+                } else {
+                    return; // the new file may have a name of its own by now
+                }
+                before = snapshot(scratch);
+            };
+            const ProcessRun save = run(arguments, meanwhile);
 
             EXPECT_EQ(save.output, c.expect);
             const bool expectWritten =
@@ -584,14 +616,18 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             if (expectWritten) {
                 const std::string key = written.lexically_relative(scratch).string();
                 Entry &file = expected[key];
-                if (!before.contains(key))
-                    file = {status(S_IFREG | c.newMode, saver, saverGroup), "",
-                            c.newAcl ? c.newAcl : "", ""};
+                if (!before.contains(key)) {
+                    file = {};
+                    file.mode = S_IFREG | c.newMode;
+                    file.owner = saver;
+                    file.group = saverGroup;
+                    file.acl = c.newAcl ? c.newAcl : "";
+                }
                 file.content = digest(picture);
                 if (c.groupCleared) {
                     // With an ACL, the group bits are its mask, which stays.
-                    const mode_t kept = c.fileMode & ~mode_t(S_ISGID | (c.fileAcl ? 0 : 070));
-                    file.status = status(S_IFREG | kept, saver, saverGroup);
+                    file.mode &= ~mode_t(S_ISGID | (c.fileAcl ? 0 : 070));
+                    file.group = saverGroup;
                     if (c.newAcl)
                         file.acl = c.newAcl;
                 }

@@ -1,23 +1,25 @@
-// Saves a picture the way Save Image does, in a process of its own, without Qt: the core's BMP
-// encoder into a ReplacingFile. The tests of the writer run it where a save needs another user, a
-// limit that would hit the test runner too, or a system call that fails for real:
+// Saves a picture the way Save Image does, in a process of its own, without Qt: it notes the file
+// that the name stands for, as the save dialog does when it asks its question, and writes the
+// core's BMP encoding into a ReplacingFile. The tests of the writer run it where a save needs
+// another user, a limit that would hit the test runner too, or a system call that fails for real:
 //
-//   save_probe FILE WIDTH HEIGHT --expect absent|DEVICE:INODE [--as-nobody]
-//              [--file-size-limit BYTES] [--refuse-rename] [--no-unnamed-temporary-files]
-//              [--fail-folder-sync]
+//   save_probe FILE WIDTH HEIGHT [--as-nobody] [--file-size-limit BYTES] [--refuse-rename]
+//              [--no-unnamed-temporary-files] [--fail-file-sync] [--fail-folder-sync]
 //
-// --expect names the file that the user agreed to replace, or none for a new file, as the save
-// dialog notes it. --as-nobody drops to the unprivileged user 65534 first (the tests run as root,
-// which ignores file permissions). --refuse-rename makes every rename fail with EPERM, as for a
-// target that cannot be replaced once the data is written. --no-unnamed-temporary-files makes the
-// file system refuse O_TMPFILE, as older kernels and some file systems do. --fail-folder-sync
-// makes the sync of the folder fail with EIO: the writer opens the folder first, so it gets the
-// lowest free descriptor, and only the sync of that descriptor fails.
+// It prints "question" once it has noted the file, and "commit" once the picture is written, each
+// on a line of its own, and goes on after each when it reads a line: what the user, or someone
+// else, does meanwhile happens then. --as-nobody drops to the unprivileged user 65534 first (the
+// tests run as root, which ignores file permissions). --refuse-rename makes every rename fail with
+// EPERM, as for a target that cannot be replaced once the data is written.
+// --no-unnamed-temporary-files makes the file system refuse O_TMPFILE, as older kernels and some
+// file systems do. --fail-file-sync and --fail-folder-sync make the sync of the new file, or of its
+// folder, fail with EIO: the probe finds their descriptors once the new file is made (the only one
+// open for writing, and the only folder open for reading).
 //
-// The umask is 022, so that new files are made as the tests expect. Prints what came of the save,
-// as "OUTCOME PROBLEM ERROR" (the names of ReplacingFile's outcome and problem, and the error
-// number's name or "-"). Exit status: 0 the picture is under the name, 1 it is not, 2 the probe
-// itself could not be set up.
+// The umask is 022, so that new files are made as the tests expect. Last, it prints what came of
+// the save, as "OUTCOME PROBLEM ERROR" (the names of ReplacingFile's outcome and problem, and the
+// error number's name or "-"). Exit status: 0 the picture is under the name, 1 it is not, 2 the
+// probe itself could not be set up.
 #include "ProbePicture.h"
 #include "core/BmpEncoder.h"
 #include "platform/ReplacingFile.h"
@@ -32,7 +34,6 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <optional>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -149,33 +150,42 @@ void refuseUnnamedTemporaryFiles(SyscallFilter &filter)
     filter.refuseWithFlags(SYS_openat, 2, unnamed, EOPNOTSUPP);
 }
 
-// The descriptor that the next open() will return.
-int nextDescriptor()
+// Fails the sync of every descriptor that `chosen` picks among those open.
+bool failSyncOf(SyscallFilter &filter, bool (*chosen)(int descriptor))
 {
-    const int next = fcntl(0, F_DUPFD, 0);
-    if (next >= 0)
-        close(next);
-    return next;
+    bool found = false;
+    for (int descriptor = 0; descriptor < 1024; ++descriptor) {
+        if (chosen(descriptor)) {
+            filter.refuseWithArgument(SYS_fsync, 0, std::uint32_t(descriptor), EIO);
+            found = true;
+        }
+    }
+    return found;
 }
 
-bool failFolderSync(SyscallFilter &filter)
+bool isOpenFolder(int descriptor)
 {
-    const int folder = nextDescriptor();
-    if (folder < 0)
-        return false;
-    filter.refuseWithArgument(SYS_fsync, 0, std::uint32_t(folder), EIO);
-    return true;
+    struct stat info {};
+    const int flags = fcntl(descriptor, F_GETFL);
+    return flags >= 0 && (flags & O_PATH) == 0 && fstat(descriptor, &info) == 0 &&
+           S_ISDIR(info.st_mode);
 }
 
-std::optional<cubiscope::FileIdentity> identity(const char *text)
+bool isFileOpenForWriting(int descriptor)
 {
-    if (std::strcmp(text, "absent") == 0)
-        return cubiscope::FileIdentity{};
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    if (std::sscanf(text, "%llu:%llu", &device, &inode) != 2)
-        return std::nullopt;
-    return cubiscope::FileIdentity{true, dev_t(device), ino_t(inode)};
+    struct stat info {};
+    const int flags = fcntl(descriptor, F_GETFL);
+    return flags >= 0 && (flags & O_PATH) == 0 && (flags & O_ACCMODE) == O_WRONLY &&
+           fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Says that the probe has come to `step` and waits for the word to go on.
+void pause(const char *step)
+{
+    std::printf("%s\n", step);
+    std::fflush(stdout);
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    }
 }
 
 const char *outcomeName(cubiscope::ReplacingFile::Outcome outcome)
@@ -252,40 +262,44 @@ int main(int argc, char *argv[])
         return 2;
     const int width = std::atoi(argv[2]);
     const int height = std::atoi(argv[3]);
-    std::optional<cubiscope::FileIdentity> chosen;
-    SyscallFilter filter;
+    SyscallFilter beforeOpen;
+    bool fileSyncFails = false;
     bool folderSyncFails = false;
     for (int i = 4; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--expect") == 0 &&
-            (i + 1 >= argc || !(chosen = identity(argv[++i]))))
-            return 2;
         if (std::strcmp(argv[i], "--as-nobody") == 0 && !becomeNobody())
             return 2;
         if (std::strcmp(argv[i], "--file-size-limit") == 0 &&
             (i + 1 >= argc || !limitFileSize(std::strtoull(argv[++i], nullptr, 10))))
             return 2;
         if (std::strcmp(argv[i], "--refuse-rename") == 0)
-            refuseRenames(filter);
+            refuseRenames(beforeOpen);
         if (std::strcmp(argv[i], "--no-unnamed-temporary-files") == 0)
-            refuseUnnamedTemporaryFiles(filter);
+            refuseUnnamedTemporaryFiles(beforeOpen);
+        fileSyncFails = fileSyncFails || std::strcmp(argv[i], "--fail-file-sync") == 0;
         folderSyncFails = folderSyncFails || std::strcmp(argv[i], "--fail-folder-sync") == 0;
     }
-    if (!chosen)
-        return 2;
     umask(022);
-
     const cubiscope::Raster picture = cubiscope::test::probePicture(width, height);
-    // The filter goes on last, so that only the save meets it.
-    if (folderSyncFails && !failFolderSync(filter))
-        return 2;
-    if (!filter.empty() && !filter.install())
+
+    const cubiscope::FileIdentity chosen = cubiscope::identifyFile(argv[1]);
+    pause("question");
+    // The filters go on last, so that only the save meets them.
+    if (!beforeOpen.empty() && !beforeOpen.install())
         return 2;
     cubiscope::ReplacingFile file;
-    if (file.open(argv[1], *chosen) == cubiscope::ReplacingFile::Outcome::Done &&
-        cubiscope::encodeBmp(picture, [&file](std::span<const std::uint8_t> bytes) {
-            return file.write(bytes) == cubiscope::ReplacingFile::Outcome::Done;
-        }) == cubiscope::BmpOutcome::Written)
-        file.commit();
+    if (file.open(argv[1], chosen) == cubiscope::ReplacingFile::Outcome::Done) {
+        SyscallFilter afterOpen;
+        if ((fileSyncFails && !failSyncOf(afterOpen, isFileOpenForWriting)) ||
+            (folderSyncFails && !failSyncOf(afterOpen, isOpenFolder)) ||
+            (!afterOpen.empty() && !afterOpen.install()))
+            return 2;
+        if (cubiscope::encodeBmp(picture, [&file](std::span<const std::uint8_t> bytes) {
+                return file.write(bytes) == cubiscope::ReplacingFile::Outcome::Done;
+            }) == cubiscope::BmpOutcome::Written) {
+            pause("commit");
+            file.commit();
+        }
+    }
     const cubiscope::ReplacingFile::Report &report = file.report();
     std::printf("%s %s %s", outcomeName(report.outcome), problemName(report.problem),
                 report.error ? strerrorname_np(report.error) : "-");
