@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
 #include <utility>
@@ -223,12 +224,42 @@ void removeAbandonedTemporaries(int folder)
 
 } // namespace
 
+struct FileIdentity::Held {
+    Held(int descriptor, const struct stat &info)
+        : descriptor(descriptor), device(info.st_dev), inode(info.st_ino)
+    {}
+    ~Held() { ::close(descriptor); }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+
+    int descriptor; // keeps the inode, and so its number, from being reused
+    dev_t device;
+    ino_t inode;
+};
+
+bool FileIdentity::is(const struct stat &info) const
+{
+    return m_file && info.st_dev == m_file->device && info.st_ino == m_file->inode;
+}
+
+bool operator==(const FileIdentity &a, const FileIdentity &b)
+{
+    return a.exists() == b.exists() && (!a.exists() || (a.m_file->device == b.m_file->device &&
+                                                        a.m_file->inode == b.m_file->inode));
+}
+
 FileIdentity identifyFile(const std::string &path)
 {
+    FileIdentity identity;
+    if (path.find('\0') != std::string::npos)
+        return identity;
+    const int file = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     struct stat info {};
-    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0)
-        return {};
-    return {true, info.st_dev, info.st_ino};
+    if (file >= 0 && ::fstat(file, &info) == 0)
+        identity.m_file = std::make_shared<const FileIdentity::Held>(file, info);
+    else if (file >= 0)
+        ::close(file);
+    return identity;
 }
 
 ReplacingFile::~ReplacingFile()
@@ -253,16 +284,17 @@ ReplacingFile::Outcome ReplacingFile::open(const std::string &path, const FileId
     closeDescriptor(m_folder);
     m_replaced.reset();
     m_report = {};
+    m_chosen = chosen;
     if (path.find('\0') != std::string::npos)
         return fail(Outcome::CannotCreate, Problem::SystemError, EINVAL);
     if (path.empty() || path.back() == '/')
         return fail(Outcome::CannotCreate, Problem::NotARegularFile, EISDIR);
-    const Outcome outcome = follow(path, chosen);
+    const Outcome outcome = follow(path);
     return outcome == Outcome::Done ? create() : outcome;
 }
 
 // Walks from the path to the file it names, link by link, and checks that it is the one chosen.
-ReplacingFile::Outcome ReplacingFile::follow(const std::string &path, const FileIdentity &chosen)
+ReplacingFile::Outcome ReplacingFile::follow(const std::string &path)
 {
     Place place = split(path);
     m_folder = openFolder(AT_FDCWD, place.folder);
@@ -276,12 +308,12 @@ ReplacingFile::Outcome ReplacingFile::follow(const std::string &path, const File
         if (::fstatat(m_folder, m_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return fail(Outcome::CannotCreate, lookupProblem(errno), errno);
-            if (chosen.exists)
+            if (m_chosen.exists())
                 return fail(Outcome::CannotCreate, Problem::Gone, 0);
             return Outcome::Done;
         }
         if (!S_ISLNK(info.st_mode))
-            return checkReplaced(info, chosen);
+            return checkReplaced(info);
         // The link stays as it is; the file it leads to is the one replaced or made.
         if (links == MaxLinks)
             return fail(Outcome::CannotCreate, Problem::LinkUnusable, ELOOP);
@@ -301,16 +333,16 @@ ReplacingFile::Outcome ReplacingFile::follow(const std::string &path, const File
 // Only a regular file is replaced: writing a picture in place of a FIFO, a socket or a device
 // node would destroy it. A file that grants no write permission at all is read-only for root too,
 // who may write anything otherwise.
-ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info,
-                                                    const FileIdentity &chosen)
+ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info)
 {
-    if (!chosen.exists)
+    if (!m_chosen.exists())
         return fail(Outcome::CannotCreate, Problem::Appeared, 0);
-    if (info.st_dev != chosen.device || info.st_ino != chosen.inode)
+    if (!m_chosen.is(info))
         return fail(Outcome::CannotCreate, Problem::Changed, 0);
     if (!S_ISREG(info.st_mode))
         return fail(Outcome::CannotCreate, Problem::NotARegularFile, 0);
     m_report.replacing = true;
+    m_replaced = info;
     if ((info.st_mode & 0222) == 0)
         return fail(Outcome::CannotCreate, Problem::ReadOnlyFile, 0);
     const Marks marks = marksOf(m_folder, m_name.c_str());
@@ -324,9 +356,8 @@ ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info,
     struct stat opened {};
     if (m_old < 0 || ::fstat(m_old, &opened) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-    if (!sameFile(opened, info))
+    if (!m_chosen.is(opened))
         return fail(Outcome::CannotCreate, Problem::Changed, 0);
-    m_replaced = info;
     return Outcome::Done;
 }
 
@@ -435,6 +466,7 @@ ReplacingFile::Outcome ReplacingFile::commit()
     discard();
     closeDescriptor(m_old);
     closeDescriptor(m_folder);
+    m_chosen = {};
     return outcome;
 }
 
@@ -576,8 +608,7 @@ bool ReplacingFile::renameWithoutReplacing()
 bool ReplacingFile::stillReplaced() const
 {
     struct stat now {};
-    return ::fstatat(m_folder, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sameFile(now, *m_replaced);
+    return ::fstatat(m_folder, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && m_chosen.is(now);
 }
 
 // Links the unnamed new file under `name` in the folder; fails with EEXIST when the name is

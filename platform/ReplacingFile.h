@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,14 +10,25 @@
 
 namespace cubiscope {
 
-// Which file a name stood for when the user was asked about it: a file, by its device and inode,
-// or none. A save acts only on the answer to that question.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+// Which file a name stood for when the user was asked about it: a file, or none. The file is held
+// open (for nothing but this) as long as a copy of its identity lives, so that its inode cannot
+// be freed and its number given to a file made meanwhile under the same name: the device and
+// inode number then tell it apart from any other file. A save acts only on the answer to that
+// question.
+class FileIdentity final {
+public:
+    FileIdentity() = default; // no file
 
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    bool exists() const { return m_file != nullptr; }
+    // Whether `info` is the status of this file.
+    bool is(const struct stat &info) const;
+
+    friend bool operator==(const FileIdentity &a, const FileIdentity &b);
+
+private:
+    friend FileIdentity identifyFile(const std::string &path);
+    struct Held;
+    std::shared_ptr<const Held> m_file;
 };
 
 // The file that `path` names now, links followed; none when there is no file to be found there.
@@ -114,8 +126,8 @@ public:
 
 private:
     Outcome fail(Outcome outcome, Problem problem, int error);
-    Outcome follow(const std::string &path, const FileIdentity &chosen);
-    Outcome checkReplaced(const struct stat &info, const FileIdentity &chosen);
+    Outcome follow(const std::string &path);
+    Outcome checkReplaced(const struct stat &info);
     Outcome create();
     int createNamed(mode_t mode);
     Outcome keepOwner();
@@ -129,6 +141,7 @@ private:
     void discard();
 
     Report m_report;
+    FileIdentity m_chosen;                 // held until the save is over
     int m_folder = -1;                     // where the target is, once links are followed
     std::string m_name;                    // the target's name in that folder
     std::optional<struct stat> m_replaced; // the target's status, when it exists

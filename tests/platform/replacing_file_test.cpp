@@ -355,6 +355,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         LinkedElsewhere, // the file is swapped for a link to another file
         Planted,         // a file appears under a name chosen as a new one
         Removed,         // the file is removed
+        Remade,          // the file is removed, and another made under its name
         RenamedOver,     // before the commit, another file is renamed over the name
     };
     struct Case {
@@ -461,6 +462,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "file swapped for a link to another file after the question", .folderMode = 0775, .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::LinkedElsewhere},
         {.name = "file planted after the create question, saved by root", .at = At::Nothing, .expect = "CannotCreate Appeared -", .saver = Saver::Root, .meanwhile = Meanwhile::Planted},
         {.name = "file removed after the replace question", .expect = "CannotCreate Gone -", .meanwhile = Meanwhile::Removed},
+        {.name = "another file made under the name during the question, saved by root", .expect = "CannotCreate Changed -", .saver = Saver::Root, .meanwhile = Meanwhile::Remade},
         {.name = "another file renamed over the name before the commit", .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::RenamedOver},
 
         // Append-only folders: a new file is linked under its name, and nothing is replaced.
@@ -595,6 +597,11 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
                     case Meanwhile::Removed:
                         ASSERT_TRUE(fs::remove(path));
                         break;
+                    case Meanwhile::Remade: // which ext4 gives the same inode number at once
+                        ASSERT_TRUE(fs::remove(path));
+                        ASSERT_TRUE(writeFile(path, "another user's file"));
+                        setModeAndOwner(path, 0666, other, gid_t(other));
+                        break;
                     default:
                         break;
                     }
@@ -653,7 +660,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
 }
 
 // The identity that the save dialog notes follows links to the file they lead to, and is none
-// where nothing is found.
+// where nothing is found. While it lives, the file's inode stays taken: a file made under the
+// name once it is removed is another.
 TEST(ReplacingFile, IdentifiesTheFileThatANameLeadsTo)
 {
     Scratch scratch;
@@ -664,10 +672,16 @@ TEST(ReplacingFile, IdentifiesTheFileThatANameLeadsTo)
     ASSERT_EQ(::symlink("picture.bmp", link.c_str()), 0);
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
-    const FileIdentity identity{true, info.st_dev, info.st_ino};
+    const FileIdentity identity = identifyFile(file.string());
 
-    EXPECT_EQ(identifyFile(file.string()), identity);
+    EXPECT_TRUE(identity.is(info));
     EXPECT_EQ(identifyFile(link.string()), identity);
     EXPECT_EQ(identifyFile((scratch.root() / "missing.bmp").string()), FileIdentity{});
     EXPECT_EQ(identifyFile(std::string("pic\0ture", 8)), FileIdentity{});
+
+    ASSERT_TRUE(fs::remove(file));
+    ASSERT_TRUE(writeFile(file, "another"));
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_FALSE(identity.is(info));
+    EXPECT_NE(identifyFile(file.string()), identity);
 }
