@@ -128,6 +128,18 @@ std::optional<std::string> linkTarget(int folder, const std::string &name)
     return target;
 }
 
+// Opens an existing file to read its attributes and to lock it: for reading where the user may,
+// for writing otherwise; without following a link, and without waiting for a FIFO put there
+// meanwhile.
+int openToInspect(int folder, const char *name)
+{
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int file = ::openat(folder, name, O_RDONLY | flags);
+    if (file >= 0 || errno != EACCES)
+        return file;
+    return ::openat(folder, name, O_WRONLY | flags);
+}
+
 // Marks that the file system keeps on a file or folder (chattr): the immutable and append-only
 // ones; none where it keeps none.
 struct Marks {
@@ -151,6 +163,12 @@ Marks marksOf(int folder, const char *name)
 bool unnamedFilesUnsupported(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// An unnamed file is given a name through /proc (a privilege would be needed otherwise).
+bool unnamedFilesCanBeNamed()
+{
+    return ::access("/proc/self/fd", X_OK) == 0;
 }
 
 // A sync that the file system does not support, or does not need, is no failure.
@@ -203,11 +221,7 @@ void removeAbandonedTemporaries(int folder)
             !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 ||
             info.st_mtime > now - StaleAge)
             continue;
-        int file = ::openat(folder, entry->d_name,
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (file < 0)
-            file = ::openat(folder, entry->d_name,
-                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int file = openToInspect(folder, entry->d_name);
         if (file < 0)
             continue;
         struct stat opened {};
@@ -351,8 +365,7 @@ ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info)
     if (::faccessat(m_folder, m_name.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(Outcome::CannotCreate,
                     errno == EROFS ? Problem::FolderNotWritable : Problem::NotWritable, errno);
-    // Opened for its attributes, whatever the user may read, and checked to be the same file.
-    m_old = ::openat(m_folder, m_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    m_old = openToInspect(m_folder, m_name.c_str());
     struct stat opened {};
     if (m_old < 0 || ::fstat(m_old, &opened) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
@@ -374,18 +387,20 @@ ReplacingFile::Outcome ReplacingFile::create()
     // A replacing file stays private until it has the replaced one's owner and access; a new
     // file gets what the folder's default ACL or the user's umask gives any new file.
     const mode_t mode = m_replaced ? 0600 : 0666;
-    m_file = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    m_unnamed = m_file >= 0;
-    if (m_file < 0 && unnamedFilesUnsupported(errno)) {
-        if (!m_replaced && m_appendOnlyFolder) {
-            m_file = ::openat(m_folder, m_name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            m_underTarget = m_file >= 0;
-            if (m_file < 0 && errno == EEXIST)
-                return fail(Outcome::CannotCreate, Problem::Appeared, 0);
-        } else {
-            m_file = createNamed(mode);
-        }
+    bool named = !unnamedFilesCanBeNamed();
+    if (!named) {
+        m_file = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        m_unnamed = m_file >= 0;
+        named = m_file < 0 && unnamedFilesUnsupported(errno);
+    }
+    if (named && !m_replaced && m_appendOnlyFolder) {
+        m_file = ::openat(m_folder, m_name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        m_underTarget = m_file >= 0;
+        if (m_file < 0 && errno == EEXIST)
+            return fail(Outcome::CannotCreate, Problem::Appeared, 0);
+    } else if (named) {
+        m_file = createNamed(mode);
     }
     if (m_file < 0) {
         const int error = errno;
@@ -511,8 +526,7 @@ ReplacingFile::Outcome ReplacingFile::keepAccess()
     struct stat made {};
     if (::fstat(m_file, &made) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-    // With an ACL, its entries say what the permission bits are (the group bits are its mask).
-    if (attributes.hasAcl())
+    if (attributes.hasExtendedAcl())
         mode = (mode & 07000) | (made.st_mode & 0777);
     if ((made.st_mode & 07777) == mode)
         return Outcome::Done;
@@ -616,10 +630,7 @@ bool ReplacingFile::stillReplaced() const
 bool ReplacingFile::giveName(const std::string &name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(m_file);
-    int linked = ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno == ENOENT) // without /proc; needs a privilege
-        linked = ::linkat(m_file, "", m_folder, name.c_str(), AT_EMPTY_PATH);
-    return linked == 0;
+    return ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 void ReplacingFile::discard()

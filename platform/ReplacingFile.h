@@ -38,11 +38,12 @@ FileIdentity identifyFile(const std::string &path);
 // failure at any point leaves the file that was there before as it was.
 //
 // A new name gets an unnamed file (O_TMPFILE) that is linked under it at the end, which fails if
-// anything took the name meanwhile; where the file system has no unnamed files, a file with a
-// short name of its own is renamed to it without replacing anything. A file that is replaced gets
-// its successor beside it, which takes its owner, group, mode, POSIX ACL and extended attributes
-// and is then renamed over it, after a last check that the name still leads to the file the user
-// chose. The folder is synced at the end. Whatever fails, the new file is removed again.
+// anything took the name meanwhile; where the file system has no unnamed files, or /proc is not
+// there to link one, a file with a name of its own is renamed to it without replacing anything. A
+// file that is replaced gets its successor beside it, which takes its owner, group, mode, POSIX ACL
+// and extended attributes and is then renamed over it, after a last check that the name still leads
+// to the file the user chose. The folder is synced at the end. Whatever fails, the new file is
+// removed again.
 //
 // Only a regular file is replaced, and only one that the user may write and that grants some
 // write permission: a FIFO, a socket, a device node or a folder under the name is refused, and so
@@ -145,7 +146,7 @@ private:
     int m_folder = -1;                     // where the target is, once links are followed
     std::string m_name;                    // the target's name in that folder
     std::optional<struct stat> m_replaced; // the target's status, when it exists
-    int m_old = -1;                        // the target, opened for its attributes
+    int m_old = -1;                        // the target, opened to read its attributes
     bool m_appendOnlyFolder = false;
     int m_file = -1;             // the new file, until it is committed
     bool m_unnamed = false;      // the new file was made without a name (O_TMPFILE)

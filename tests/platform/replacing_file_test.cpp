@@ -1,3 +1,4 @@
+#include "FuseFolder.h"
 #include "ProbePicture.h"
 #include "platform/ReplacingFile.h"
 #include "support/BmpBytes.h"
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <linux/fs.h>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <sched.h>
 #include <spawn.h>
@@ -289,6 +291,7 @@ public:
     }
 
     bool ready() const { return !m_root.empty(); }
+    const fs::path &base() const { return m_base; }
     const fs::path &root() const { return m_root; }
     bool onDisk() const { return m_onDisk; }
 
@@ -334,17 +337,20 @@ private:
 
 // Each save for real, in a process of its own (the probe): as an unprivileged user where
 // permissions matter (or as root, where root's powers are the point), under a file size limit, on a
-// full disk or with a system call made to fail, with the name changed while the dialog's question
-// is open or once the picture is written. A failure must leave everything as it was, every entry's
-// bytes, mode, owners, ACL and attributes, nothing left over either. A save that goes through
-// changes only the one file it writes, which keeps its owner, group, mode, ACL and user attributes,
-// and a link to it stays a link; a new file gets what any new file gets there.
+// full disk or with a system call made to fail, on FUSE file systems without ACLs, with the name
+// changed while the dialog's question is open or once the picture is written. A failure must leave
+// everything as it was, every entry's bytes, mode, owners, ACL and attributes, nothing left over
+// either. A save that goes through changes only the one file it writes, which keeps its owner,
+// group, mode, ACL and user attributes, and a link to it stays a link; a new file gets what any new
+// file gets there.
 TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
 {
     enum class At { Nothing, File, Fifo, Socket, Device, Link };
     enum class Saver { Nobody, Root };
     enum class Who { Saver, Other };
     enum class Mark { None, AppendOnlyFolder, AppendOnlyFile };
+    // The file system: the scratch disk, or one through FUSE (a USB stick, a network folder).
+    enum class On { Disk, Exfat, Sftp };
     // A temporary file of the writer's in the folder before the save: abandoned by a killed save
     // a while ago, locked by a save still going on, written just now, or another user's.
     enum class Temporary { None, Abandoned, Locked, Recent, AnotherUsers };
@@ -378,6 +384,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         Temporary temporary = Temporary::None;
         bool diskFull = false;
         Meanwhile meanwhile = Meanwhile::Nothing;
+        On on = On::Disk;
         // The written file, where it is not as before: a new one's mode and ACL, or the group
         // that could not be kept (the saver's instead, without permissions), and its ACL then.
         mode_t newMode = 0644;
@@ -387,6 +394,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     const std::vector<std::string> sizeLimit{"--file-size-limit", "4096"};
     const std::vector<std::string> refuseRename{"--refuse-rename"};
     const std::vector<std::string> noTmpfile{"--no-unnamed-temporary-files"};
+    const std::vector<std::string> withoutProc{"--without-proc"};
     const auto both = [](std::vector<std::string> a, const std::vector<std::string> &b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -442,6 +450,17 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "new file, rename refused (it is linked, not renamed)", .at = At::Nothing, .options = refuseRename},
         // The picture is in place; only its name may not be on disk yet.
         {.name = "folder sync fails", .options = {"--fail-folder-sync"}, .expect = "NotConfirmed FolderNotSynced EIO"},
+        // Without /proc, attributes are read through the open file, and a new file is named from
+        // the start.
+        {.name = "no /proc, ACL and user attribute kept", .fileMode = 0660, .options = withoutProc, .fileAcl = sharedAcl, .attributes = true},
+        {.name = "no /proc, new file", .at = At::Nothing, .options = withoutProc},
+
+        // FUSE file systems without ACLs or user attributes, as USB sticks and network folders
+        // are mounted; the exFAT one belongs to the saver, as a stick mounted for the user does.
+        {.name = "exFAT through FUSE", .on = On::Exfat},
+        {.name = "exFAT through FUSE, new file", .at = At::Nothing, .on = On::Exfat, .newMode = 0777},
+        {.name = "SFTP through FUSE, saved by root", .fileMode = 0640, .saver = Saver::Root, .on = On::Sftp},
+        {.name = "SFTP through FUSE, new file, saved by root", .at = At::Nothing, .saver = Saver::Root, .on = On::Sftp},
 
         // Links.
         {.name = "one's own link in a sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777},
@@ -484,16 +503,17 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     const bool root = geteuid() == Root;
     Scratch scratchDisk;
     ASSERT_TRUE(scratchDisk.ready());
+    std::map<On, std::unique_ptr<test::FuseFolder>> fuse;
     std::vector<std::string> skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const bool needsRoot = c.saver == Saver::Root || c.fileOwner == Who::Other ||
-                               c.fileGroup == Who::Other || c.folderOwner == Who::Other ||
-                               c.at == At::Device || c.mark != Mark::None ||
-                               c.temporary == Temporary::AnotherUsers;
+        const bool needsRoot =
+            c.saver == Saver::Root || c.fileOwner == Who::Other || c.fileGroup == Who::Other ||
+            c.folderOwner == Who::Other || c.at == At::Device || c.mark != Mark::None ||
+            c.temporary == Temporary::AnotherUsers || c.options == withoutProc || c.on != On::Disk;
         if ((needsRoot && !root) || (c.diskFull && !scratchDisk.onDisk())) {
             skipped.push_back(c.name);
-            continue; // only root can give files away, make device nodes and mark folders
+            continue; // only root can give files away, make device nodes, mark folders and mount
         }
         const uid_t saver = !root ? geteuid() : c.saver == Saver::Root ? Root : Nobody;
         const uid_t other = saver == Root ? Nobody : Root;
@@ -501,9 +521,24 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         const auto owner = [&](Who who) { return who == Who::Saver ? saver : other; };
         const auto group = [&](Who who) { return who == Who::Saver ? saverGroup : gid_t(other); };
 
-        const fs::path scratch = scratchDisk.root() / "case";
+        fs::path on = scratchDisk.root();
+        if (c.on != On::Disk) {
+            const auto kind =
+                c.on == On::Exfat ? test::FuseFolder::Kind::Exfat : test::FuseFolder::Kind::Sftp;
+            if (!fuse[c.on]) {
+                const fs::path base = scratchDisk.base() / ("fuse" + std::to_string(int(c.on)));
+                fuse[c.on] = std::make_unique<test::FuseFolder>(kind, base);
+            }
+            ASSERT_EQ(fuse[c.on]->failure(), "");
+            on = fuse[c.on]->root();
+        }
+        // exFAT keeps no owners or modes: each file shows those of the mount.
+        const bool owners = c.on != On::Exfat;
+        const fs::path scratch = on / "case";
         ASSERT_TRUE(fs::create_directory(scratch));
-        ASSERT_EQ(::chmod(scratch.c_str(), 0755), 0);
+        if (owners) {
+            ASSERT_EQ(::chmod(scratch.c_str(), 0755), 0);
+        }
         const fs::path folder = scratch / "folder";
         ASSERT_TRUE(fs::create_directory(folder));
         const fs::path path = folder / c.fileName;
@@ -535,9 +570,9 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             written = target;
             break;
         }
-        if (c.at != At::Nothing)
+        if (c.at != At::Nothing && owners)
             setModeAndOwner(path, c.fileMode, owner(c.fileOwner), group(c.fileGroup));
-        if (c.at == At::File) { // saved a while ago
+        if (c.at == At::File && owners) { // saved a while ago
             const timespec anHourAgo[2] = {{std::time(nullptr) - 3600, 0},
                                            {std::time(nullptr) - 3600, 0}};
             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
@@ -561,7 +596,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
                 ASSERT_EQ(::utimensat(AT_FDCWD, temporary.c_str(), anHourAgo, 0), 0);
             }
         }
-        setModeAndOwner(folder, c.folderMode, owner(c.folderOwner), group(c.folderOwner));
+        if (owners)
+            setModeAndOwner(folder, c.folderMode, owner(c.folderOwner), group(c.folderOwner));
         if (c.folderDefaultAcl)
             supported = supported && setAcl(folder, ACL_TYPE_DEFAULT, c.folderDefaultAcl);
         if (c.mark != Mark::None)

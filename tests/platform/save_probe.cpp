@@ -3,18 +3,20 @@
 // core's BMP encoding into a ReplacingFile. The tests of the writer run it where a save needs
 // another user, a limit that would hit the test runner too, or a system call that fails for real:
 //
-//   save_probe FILE WIDTH HEIGHT [--as-nobody] [--file-size-limit BYTES] [--refuse-rename]
-//              [--no-unnamed-temporary-files] [--fail-file-sync] [--fail-folder-sync]
+//   save_probe FILE WIDTH HEIGHT [--as-nobody] [--without-proc] [--file-size-limit BYTES]
+//              [--refuse-rename] [--no-unnamed-temporary-files] [--fail-file-sync]
+//              [--fail-folder-sync]
 //
 // It prints "question" once it has noted the file, and "commit" once the picture is written, each
 // on a line of its own, and goes on after each when it reads a line: what the user, or someone
 // else, does meanwhile happens then. --as-nobody drops to the unprivileged user 65534 first (the
-// tests run as root, which ignores file permissions). --refuse-rename makes every rename fail with
-// EPERM, as for a target that cannot be replaced once the data is written.
-// --no-unnamed-temporary-files makes the file system refuse O_TMPFILE, as older kernels and some
-// file systems do. --fail-file-sync and --fail-folder-sync make the sync of the new file, or of its
-// folder, fail with EIO: the probe finds their descriptors once the new file is made (the only one
-// open for writing, and the only folder open for reading).
+// tests run as root, which ignores file permissions). --without-proc unmounts /proc, in a mount
+// namespace of the probe's own. --refuse-rename makes every rename fail with EPERM, as for a target
+// that cannot be replaced once the data is written. --no-unnamed-temporary-files makes the file
+// system refuse O_TMPFILE, as older kernels and some file systems do. --fail-file-sync and
+// --fail-folder-sync make the sync of the new file, or of its folder, fail with EIO: the probe
+// finds their descriptors once the new file is made (the only one open for writing, and the only
+// folder open for reading).
 //
 // The umask is 022, so that new files are made as the tests expect. Last, it prints what came of
 // the save, as "OUTCOME PROBLEM ERROR" (the names of ReplacingFile's outcome and problem, and the
@@ -34,13 +36,19 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -58,6 +66,16 @@ bool limitFileSize(rlim_t bytes)
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{bytes, bytes};
     return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+bool unmountProc()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check(); // which reads /proc: now, and not again at the exit
+#endif
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           umount2("/proc", MNT_DETACH) == 0 && access("/proc/self", F_OK) != 0;
 }
 
 #if defined(__x86_64__)
@@ -265,6 +283,11 @@ int main(int argc, char *argv[])
     SyscallFilter beforeOpen;
     bool fileSyncFails = false;
     bool folderSyncFails = false;
+    // Only root may unmount /proc: before anything else.
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--without-proc") == 0 && !unmountProc())
+            return 2;
+    }
     for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "--as-nobody") == 0 && !becomeNobody())
             return 2;
