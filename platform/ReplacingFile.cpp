@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
@@ -236,6 +237,32 @@ void removeAbandonedTemporaries(int folder)
     ::closedir(entries);
 }
 
+// Holds back the signal for writing past the file size limit (SIGXFSZ) in this thread while it
+// lives, so that such a write fails with EFBIG instead of ending the process; discard() takes back
+// the signal that the failed write raised.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld()
+    {
+        sigemptyset(&m_signal);
+        sigaddset(&m_signal, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &m_signal, &m_previous);
+    }
+    ~FileSizeSignalHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    FileSizeSignalHeld(const FileSizeSignalHeld &) = delete;
+    FileSizeSignalHeld &operator=(const FileSizeSignalHeld &) = delete;
+
+    void discard()
+    {
+        const timespec now{};
+        sigtimedwait(&m_signal, nullptr, &now);
+    }
+
+private:
+    sigset_t m_signal{};
+    sigset_t m_previous{};
+};
+
 } // namespace
 
 struct FileIdentity::Held {
@@ -460,12 +487,17 @@ ReplacingFile::Outcome ReplacingFile::write(std::span<const std::uint8_t> bytes)
         return m_report.outcome == Outcome::Done
                    ? fail(Outcome::CannotCreate, Problem::SystemError, EBADF)
                    : m_report.outcome;
+    FileSizeSignalHeld held;
     while (!bytes.empty()) {
         const ssize_t written = ::write(m_file, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return fail(Outcome::WriteFailed, Problem::WriteError, written < 0 ? errno : EIO);
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            if (error == EFBIG)
+                held.discard();
+            return fail(Outcome::WriteFailed, Problem::WriteError, error);
+        }
         bytes = bytes.subspan(std::size_t(written));
     }
     return Outcome::Done;

@@ -61,6 +61,9 @@ FileIdentity identifyFile(const std::string &path);
 // writer's own temporary files in the folder that a killed save left behind: those of its name
 // pattern that belong to the user, have no other name, are unlocked and were last written a
 // minute or more ago.
+//
+// Writing past the process's file size limit fails with EFBIG; the signal that the system sends
+// then (SIGXFSZ) does not end the process.
 class ReplacingFile final {
 public:
     enum class Outcome {

@@ -26,7 +26,6 @@
 #include "core/BmpEncoder.h"
 #include "platform/ReplacingFile.h"
 
-#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +59,9 @@ bool becomeNobody()
            getuid() == Nobody && geteuid() == Nobody;
 }
 
+// The writer must not let the limit's signal (SIGXFSZ) end the process.
 bool limitFileSize(rlim_t bytes)
 {
-    // Without this the limit would end the process instead of failing the write.
-    std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{bytes, bytes};
     return setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
