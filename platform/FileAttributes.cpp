@@ -57,7 +57,7 @@ bool FileAttributes::read(int file)
     for (std::size_t at = 0; at < names.size();) {
         std::string name(names.c_str() + at);
         at += name.size() + 1;
-        if (name.empty() || isAcl(name))
+        if (name.empty() || isAcl(name) || name == "security.capability")
             continue;
         std::string value;
         if (readGrowing(value, [&](char *to, std::size_t size) {

@@ -12,7 +12,8 @@ namespace cubiscope {
 // What a file says about who may read and write it beyond its mode, and the notes kept with it:
 // its POSIX access ACL and its extended attributes, read from one file so that its successor can
 // be given the same. The system's own libraries read and write them (libacl and the xattr calls);
-// no format is parsed here.
+// no format is parsed here. File capabilities (security.capability) are never read: a picture
+// must not grant privileges that the file it replaces granted to the program it held.
 class FileAttributes final {
 public:
     // Reads them from `file`, an open file (for reading or writing; not O_PATH). False, with

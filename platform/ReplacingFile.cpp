@@ -541,17 +541,18 @@ ReplacingFile::Outcome ReplacingFile::takePlace()
     return Outcome::Done;
 }
 
-// Gives the new file the old one's ACL and extended attributes, then its whole mode; where the
-// group could not be kept, without the owning group's permissions and without set-group-ID.
+// Gives the new file the old one's ACL and extended attributes, then its mode without set-user-ID
+// and set-group-ID (a picture is run by no one); where the group could not be kept, without the
+// owning group's permissions either.
 ReplacingFile::Outcome ReplacingFile::keepAccess()
 {
     FileAttributes attributes;
     if (!attributes.read(m_old))
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    mode_t mode = m_replaced->st_mode & 07777;
+    mode_t mode = m_replaced->st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
     if (m_report.groupCleared) {
         attributes.dropOwningGroup();
-        mode &= ~mode_t(S_ISGID | S_IRWXG);
+        mode &= ~mode_t(S_IRWXG);
     }
     if (!attributes.applyTo(m_file))
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
@@ -564,7 +565,7 @@ ReplacingFile::Outcome ReplacingFile::keepAccess()
         return Outcome::Done;
     if (::fchmod(m_file, mode) != 0 || ::fstat(m_file, &made) != 0)
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    // The system may drop a set-ID bit silently.
+    // The system may drop a bit silently.
     if ((made.st_mode & 07777) != mode)
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, EPERM);
     return Outcome::Done;

@@ -41,9 +41,9 @@ FileIdentity identifyFile(const std::string &path);
 // anything took the name meanwhile; where the file system has no unnamed files, or /proc is not
 // there to link one, a file with a name of its own is renamed to it without replacing anything. A
 // file that is replaced gets its successor beside it, which takes its owner, group, mode, POSIX ACL
-// and extended attributes and is then renamed over it, after a last check that the name still leads
-// to the file the user chose. The folder is synced at the end. Whatever fails, the new file is
-// removed again.
+// and extended attributes, but never a set-user-ID or set-group-ID bit nor file capabilities, and
+// is then renamed over it, after a last check that the name still leads to the file the user chose.
+// The folder is synced at the end. Whatever fails, the new file is removed again.
 //
 // Only a regular file is replaced, and only one that the user may write and that grants some
 // write permission: a FIFO, a socket, a device node or a folder under the name is refused, and so

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <map>
 #include <memory>
@@ -148,6 +149,15 @@ bool setAcl(const fs::path &path, acl_type_t type, const char *text)
     return set;
 }
 
+// Lets the program in the file take any user's identity (cap_setuid=ep), as setcap would.
+bool setCapabilities(const fs::path &path)
+{
+    vfs_cap_data capabilities{};
+    capabilities.magic_etc = VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE;
+    capabilities.data[0].permitted = 1u << CAP_SETUID;
+    return ::setxattr(path.c_str(), "security.capability", &capabilities, XATTR_CAPS_SZ_2, 0) == 0;
+}
+
 // An ACL in short text, numeric ids: "u::rw-,u:1234:rw-,g::r--,m::rw-,o::---"; empty for none,
 // or for one that says no more than the mode.
 std::string aclText(const fs::path &path, acl_type_t type)
@@ -186,9 +196,18 @@ std::string userAttributes(const fs::path &path)
     return text;
 }
 
+// The file capabilities of a file, as the bytes the kernel keeps; empty for none.
+std::string capabilities(const fs::path &path)
+{
+    std::string value(256, '\0');
+    const ssize_t length =
+        ::lgetxattr(path.c_str(), "security.capability", value.data(), value.size());
+    return length < 0 ? std::string() : value.substr(0, std::size_t(length));
+}
+
 // One entry of a folder tree as the file system holds it: its kind, mode and owners, its bytes
-// (a regular file's, as a digest) or its link's target, its ACL (a folder's default ACL too) and
-// its user attributes.
+// (a regular file's, as a digest) or its link's target, its ACL (a folder's default ACL too), its
+// user attributes and its file capabilities.
 struct Entry {
     mode_t mode = 0;
     uid_t owner = 0;
@@ -196,13 +215,15 @@ struct Entry {
     std::string content;
     std::string acl;
     std::string attributes;
+    std::string capabilities;
     bool operator==(const Entry &) const = default;
 };
 
 void PrintTo(const Entry &entry, std::ostream *out)
 {
     *out << std::oct << entry.mode << std::dec << ' ' << entry.owner << ':' << entry.group << " ["
-         << entry.content << "] acl " << entry.acl << " attributes " << entry.attributes;
+         << entry.content << "] acl " << entry.acl << " attributes " << entry.attributes
+         << (entry.capabilities.empty() ? "" : " with capabilities");
 }
 
 std::string digest(const std::string &bytes)
@@ -233,6 +254,7 @@ Entry entryOf(const fs::path &path)
             entry.acl += '|' + aclText(path, ACL_TYPE_DEFAULT);
     }
     entry.attributes = userAttributes(path);
+    entry.capabilities = capabilities(path);
     return entry;
 }
 
@@ -341,8 +363,8 @@ private:
 // changed while the dialog's question is open or once the picture is written. A failure must leave
 // everything as it was, every entry's bytes, mode, owners, ACL and attributes, nothing left over
 // either. A save that goes through changes only the one file it writes, which keeps its owner,
-// group, mode, ACL and user attributes, and a link to it stays a link; a new file gets what any new
-// file gets there.
+// group, mode, ACL and user attributes, but no set-ID bit or file capabilities, and a link to it
+// stays a link; a new file gets what any new file gets there.
 TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
 {
     enum class At { Nothing, File, Fifo, Socket, Device, Link };
@@ -379,6 +401,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         const char *fileAcl = nullptr;          // extended ACL of the file
         const char *folderDefaultAcl = nullptr; // what new files in the folder get
         bool attributes = false;                // user attributes on the file
+        bool capabilities = false;              // file capabilities on the file
         bool secondName = false;                // the file has another name in the folder
         Mark mark = Mark::None;
         Temporary temporary = Temporary::None;
@@ -408,8 +431,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     const std::string temporaryName = "Cubiscope-abc123.tmp";
     // clang-format off
     const Case cases[] = {
-        // The set-up works; owner, group and whole mode are kept, special bits too, whoever owns
-        // the file, and none of the earlier (longer) file's bytes remain.
+        // The set-up works; owner, group and mode are kept, whoever owns the file, but no set-ID
+        // bit or file capability, and none of the earlier (longer) file's bytes remain.
         {.name = "writable file and folder"},
         {.name = "own file 0640", .fileMode = 0640},
         {.name = "own file 0604", .fileMode = 0604},
@@ -418,6 +441,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "another user's 0640 file, saved by root", .fileMode = 0640, .saver = Saver::Root, .fileOwner = Who::Other, .fileGroup = Who::Other},
         {.name = "another user's write-only file, saved by root", .fileMode = 0200, .saver = Saver::Root, .fileOwner = Who::Other, .fileGroup = Who::Other},
         {.name = "another user's set-group-ID file, saved by root", .fileMode = 02660, .saver = Saver::Root, .fileOwner = Who::Other, .fileGroup = Who::Other},
+        {.name = "another user's set-user-ID file with file capabilities, saved by root", .fileMode = 04755, .saver = Saver::Root, .fileOwner = Who::Other, .capabilities = true},
         {.name = "existing 251-byte name", .fileName = std::string(247, 'n') + ".bmp"},
 
         // Refusals.
@@ -582,6 +606,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         if (c.attributes)
             supported = supported && ::setxattr(path.c_str(), "user.comment", "kept", 4, 0) == 0 &&
                         ::setxattr(path.c_str(), "user.origin", "tri-bar", 7, 0) == 0;
+        if (c.capabilities)
+            supported = supported && setCapabilities(path);
         if (c.secondName) {
             ASSERT_EQ(::link(path.c_str(), (folder / "other name.bmp").c_str()), 0);
         }
@@ -667,9 +693,11 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
                     file.acl = c.newAcl ? c.newAcl : "";
                 }
                 file.content = digest(picture);
+                file.mode &= ~mode_t(S_ISUID | S_ISGID);
+                file.capabilities.clear();
                 if (c.groupCleared) {
                     // With an ACL, the group bits are its mask, which stays.
-                    file.mode &= ~mode_t(S_ISGID | (c.fileAcl ? 0 : 070));
+                    file.mode &= ~mode_t(c.fileAcl ? 0 : 070);
                     file.group = saverGroup;
                     if (c.newAcl)
                         file.acl = c.newAcl;
