@@ -48,17 +48,6 @@ Place split(const std::string &path)
     return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Opens a folder to work in by descriptor, relative to `base` unless `path` is absolute. It is
-// opened for reading where the user may, so that it can be synced; a folder that the user may
-// write in but not list still works.
-int openFolder(int base, const std::string &path)
-{
-    const int folder = ::openat(base, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0 || errno != EACCES)
-        return folder;
-    return ::openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
 void closeDescriptor(int &descriptor)
 {
     if (descriptor >= 0)
@@ -119,6 +108,8 @@ bool mayFollow(int folder, const struct stat &link)
     return !shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid;
 }
 
+// What the link `name` in `folder` holds; with an empty name, the link that `folder` is itself,
+// opened with O_PATH.
 std::optional<std::string> linkTarget(int folder, const std::string &name)
 {
     std::string target(PATH_MAX, '\0');
@@ -127,6 +118,91 @@ std::optional<std::string> linkTarget(int folder, const std::string &name)
         return std::nullopt;
     target.resize(std::size_t(length));
     return target;
+}
+
+// Follows a path to a folder one part at a time, as the kernel would, but following a link on the
+// way only where mayFollow() lets it; and counts the links followed.
+class Walk {
+public:
+    // The folder that `path` names, relative to `base` unless it is absolute, opened with O_PATH;
+    // -1 with errno set when it cannot be reached, and refused() when a link may not be followed.
+    int open(int base, std::string_view path)
+    {
+        if (path.size() >= PATH_MAX) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const bool absolute = path.starts_with('/');
+        int folder = ::openat(absolute ? AT_FDCWD : base, absolute ? "/" : ".",
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+        while (folder >= 0 && !path.empty()) {
+            const std::size_t slash = path.find('/');
+            const std::string part(path.substr(0, slash));
+            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+            if (part.empty() || part == ".")
+                continue;
+            const int next = step(folder, part);
+            const int error = errno;
+            ::close(folder);
+            folder = next;
+            errno = error;
+        }
+        return folder;
+    }
+
+    // Counts one more link; false, with errno set, when there are more than the kernel follows.
+    bool countLink()
+    {
+        if (++m_links <= MaxLinks)
+            return true;
+        errno = ELOOP;
+        return false;
+    }
+
+    bool refused() const { return m_refused; }
+
+private:
+    // The folder that `part` of `folder` is or leads to.
+    int step(int folder, const std::string &part)
+    {
+        const int next = ::openat(folder, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return -1;
+        struct stat info {};
+        const bool known = ::fstat(next, &info) == 0;
+        if (known && S_ISDIR(info.st_mode))
+            return next;
+        int reached = -1;
+        if (!known) {
+            // errno says why
+        } else if (!S_ISLNK(info.st_mode)) {
+            errno = ENOTDIR;
+        } else if (!mayFollow(folder, info)) {
+            m_refused = true;
+            errno = EACCES;
+        } else if (countLink()) {
+            const std::optional<std::string> target = linkTarget(next, "");
+            reached = target ? open(folder, *target) : -1;
+        }
+        const int error = errno;
+        ::close(next);
+        errno = error;
+        return reached;
+    }
+
+    int m_links = 0;
+    bool m_refused = false;
+};
+
+// The folder to work in, opened for reading where the user may, so that it can be synced and
+// listed; a folder that the user may write in but not list still works through `folder` (O_PATH).
+int readableFolder(int folder)
+{
+    const int readable = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0)
+        return folder;
+    ::close(folder);
+    return readable;
 }
 
 // Opens an existing file to read its attributes and to lock it: for reading where the user may,
@@ -337,12 +413,17 @@ ReplacingFile::Outcome ReplacingFile::open(const std::string &path, const FileId
 // Walks from the path to the file it names, link by link, and checks that it is the one chosen.
 ReplacingFile::Outcome ReplacingFile::follow(const std::string &path)
 {
+    Walk walk;
     Place place = split(path);
-    m_folder = openFolder(AT_FDCWD, place.folder);
-    m_name = place.name;
-    for (int links = 0;; ++links) {
-        if (m_folder < 0)
-            return fail(Outcome::CannotCreate, lookupProblem(errno), errno);
+    int base = AT_FDCWD;
+    for (;;) {
+        const int folder = walk.open(base, place.folder);
+        if (folder < 0)
+            return walk.refused() ? fail(Outcome::CannotCreate, Problem::LinkNotFollowed, 0)
+                                  : fail(Outcome::CannotCreate, lookupProblem(errno), errno);
+        closeDescriptor(m_folder);
+        m_folder = readableFolder(folder);
+        m_name = place.name;
         if (m_name.empty()) // a link that ends in a slash leads to a folder
             return fail(Outcome::CannotCreate, Problem::NotARegularFile, EISDIR);
         struct stat info {};
@@ -356,7 +437,7 @@ ReplacingFile::Outcome ReplacingFile::follow(const std::string &path)
         if (!S_ISLNK(info.st_mode))
             return checkReplaced(info);
         // The link stays as it is; the file it leads to is the one replaced or made.
-        if (links == MaxLinks)
+        if (!walk.countLink())
             return fail(Outcome::CannotCreate, Problem::LinkUnusable, ELOOP);
         if (!mayFollow(m_folder, info))
             return fail(Outcome::CannotCreate, Problem::LinkNotFollowed, 0);
@@ -364,10 +445,7 @@ ReplacingFile::Outcome ReplacingFile::follow(const std::string &path)
         if (!target)
             return fail(Outcome::CannotCreate, Problem::LinkUnusable, errno);
         place = split(*target);
-        const int next = openFolder(m_folder, place.folder);
-        closeDescriptor(m_folder);
-        m_folder = next;
-        m_name = place.name;
+        base = m_folder;
     }
 }
 

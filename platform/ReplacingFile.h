@@ -37,6 +37,11 @@ FileIdentity identifyFile(const std::string &path);
 // A new file that takes the place of a named one only once it is whole and on disk, so that a
 // failure at any point leaves the file that was there before as it was.
 //
+// The path is followed one part at a time, and a link on the way or under the name is followed only
+// where the kernel's protection for links in sticky, world-writable folders (fs.protected_symlinks)
+// would follow it, whatever that setting is on this system: there, only links of the user or of the
+// folder's owner are followed. A link under the name stays a link.
+//
 // A new name gets an unnamed file (O_TMPFILE) that is linked under it at the end, which fails if
 // anything took the name meanwhile; where the file system has no unnamed files, or /proc is not
 // there to link one, a file with a name of its own is renamed to it without replacing anything. A
@@ -45,17 +50,14 @@ FileIdentity identifyFile(const std::string &path);
 // is then renamed over it, after a last check that the name still leads to the file the user chose.
 // The folder is synced at the end. Whatever fails, the new file is removed again.
 //
-// Only a regular file is replaced, and only one that the user may write and that grants some
-// write permission: a FIFO, a socket, a device node or a folder under the name is refused, and so
-// is a read-only file, for root too, and one marked immutable or append-only. A file that would
-// change owner is refused rather than handed to the user. One whose group the user cannot give
-// (a group the user is not in) keeps its owner and takes the user's group instead, with every
-// permission of its owning group taken away, so that no one gains access. A link under the name
-// is followed, and stays a link, only where the kernel's protection for links in sticky,
-// world-writable folders (fs.protected_symlinks) would follow it, whatever that setting is on this
-// system: there, only links of the user or of the folder's owner are followed. In a folder that
-// only lets files be added (append-only), a new file is made under its name directly, and a file
-// is never replaced: the old one could not be removed.
+// Only a regular file is replaced, and only one that the user may write and that grants some write
+// permission: a FIFO, a socket, a device node or a folder under the name is refused, and so is a
+// read-only file, for root too, and one marked immutable or append-only. A file that would change
+// owner is refused rather than handed to the user. One whose group the user cannot give (a group
+// the user is not in) keeps its owner and takes the user's group instead, with every permission of
+// its owning group taken away, so that no one gains access. In a folder that only lets files be
+// added (append-only), a new file is made under its name directly, and a file is never replaced:
+// the old one could not be removed.
 //
 // While the new file has a name of its own, the writer holds a lock on it. Each save removes the
 // writer's own temporary files in the folder that a killed save left behind: those of its name

@@ -367,7 +367,7 @@ private:
 // stays a link; a new file gets what any new file gets there.
 TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
 {
-    enum class At { Nothing, File, Fifo, Socket, Device, Link };
+    enum class At { Nothing, File, Fifo, Socket, Device, Link, LinkedFolder };
     enum class Saver { Nobody, Root };
     enum class Who { Saver, Other };
     enum class Mark { None, AppendOnlyFolder, AppendOnlyFile };
@@ -486,12 +486,14 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "SFTP through FUSE, saved by root", .fileMode = 0640, .saver = Saver::Root, .on = On::Sftp},
         {.name = "SFTP through FUSE, new file, saved by root", .at = At::Nothing, .saver = Saver::Root, .on = On::Sftp},
 
-        // Links.
+        // Links, at the name or on the way to it.
         {.name = "one's own link in a sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777},
         {.name = "another user's link in a sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777, .expect = "CannotCreate LinkNotFollowed -", .saver = Saver::Root, .fileOwner = Who::Other},
         {.name = "one's own link in another user's sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777, .saver = Saver::Root, .folderOwner = Who::Other},
         {.name = "the folder owner's link in a sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777, .saver = Saver::Root, .fileOwner = Who::Other, .folderOwner = Who::Other},
         {.name = "another user's link in a folder that is not sticky", .at = At::Link, .fileMode = 0640, .folderMode = 0777, .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "one's own link to a folder, in a sticky world-writable folder", .at = At::LinkedFolder, .fileMode = 0640, .folderMode = 01777},
+        {.name = "another user's link to a folder, in a sticky world-writable folder", .at = At::LinkedFolder, .fileMode = 0640, .folderMode = 01777, .expect = "CannotCreate LinkNotFollowed -", .saver = Saver::Root, .fileOwner = Who::Other},
 
         // Who may read and write stays as it was.
         {.name = "ACL and user attribute kept", .fileMode = 0660, .fileAcl = sharedAcl, .attributes = true},
@@ -565,7 +567,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         }
         const fs::path folder = scratch / "folder";
         ASSERT_TRUE(fs::create_directory(folder));
-        const fs::path path = folder / c.fileName;
+        fs::path path = folder / c.fileName;
         // A link leads to a file of the saver's in a folder of the saver's own.
         const fs::path target = scratch / "private/target.bmp";
         fs::path written = path;
@@ -586,15 +588,22 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
             break;
         case At::Link:
+        case At::LinkedFolder:
             ASSERT_TRUE(fs::create_directory(scratch / "private"));
             setModeAndOwner(scratch / "private", 0700, saver, saverGroup);
             ASSERT_TRUE(writeFile(target, earlier));
             setModeAndOwner(target, c.fileMode, saver, saverGroup);
-            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+            if (c.at == At::Link) {
+                ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+            } else { // the name is the file's, in a folder reached through the link
+                ASSERT_EQ(::symlink(target.parent_path().c_str(), (folder / "dir").c_str()), 0);
+                setModeAndOwner(folder / "dir", 0, owner(c.fileOwner), group(c.fileOwner));
+                path = folder / "dir" / target.filename();
+            }
             written = target;
             break;
         }
-        if (c.at != At::Nothing && owners)
+        if (c.at != At::Nothing && c.at != At::LinkedFolder && owners)
             setModeAndOwner(path, c.fileMode, owner(c.fileOwner), group(c.fileGroup));
         if (c.at == At::File && owners) { // saved a while ago
             const timespec anHourAgo[2] = {{std::time(nullptr) - 3600, 0},
