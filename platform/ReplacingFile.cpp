@@ -12,6 +12,7 @@
 #include <random>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -25,14 +26,17 @@ using Problem = ReplacingFile::Problem;
 constexpr int MaxLinks = 40;
 // Tries at a free name for the new file, each with a fresh random part.
 constexpr int MaxNameAttempts = 100;
-// How long a temporary file of the writer's must have lain unwritten before a later save takes
-// it for abandoned, even when no one holds its lock: a save of an older version took no lock.
+// How long a file of the writer's must have lain unwritten before a later save takes it for
+// abandoned, even when no one holds its lock: the file is locked only once it is made, and a
+// lock held on another machine may not show on a network folder.
 constexpr std::time_t StaleAge = 60;
 
+// The writer's own files have a name no user would pick, and its mark.
 constexpr char TemporaryPrefix[] = "Cubiscope-";
 constexpr char TemporarySuffix[] = ".tmp";
 constexpr char TemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t TemporaryRandomLength = 6;
+constexpr std::size_t TemporaryRandomLength = 16;
+constexpr char Mark[] = "user.cubiscope.unfinished";
 
 struct Place {
     std::string folder;
@@ -276,9 +280,15 @@ bool isTemporaryName(std::string_view name)
     return random.find_first_not_of(TemporaryLetters) == std::string_view::npos;
 }
 
-// Removes what killed saves left in `folder`: the writer's own temporary files, recognised by
-// their name, that belong to the user, have no other name (removing them loses nothing that
-// another name still shows), were last written a while ago and are locked by no live save.
+bool isMarked(int file)
+{
+    return ::fgetxattr(file, Mark, nullptr, 0) >= 0;
+}
+
+// Removes what killed saves left in `folder`: files that the writer can tell for its own, by
+// their name and its mark, that belong to the user (to anyone, for root), have no other name
+// (removing them loses nothing that another name still shows), were last written a while ago and
+// are locked by no live save.
 void removeAbandonedTemporaries(int folder)
 {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -290,12 +300,13 @@ void removeAbandonedTemporaries(int folder)
         return;
     }
     const std::time_t now = std::time(nullptr);
+    const uid_t user = ::geteuid();
     while (const dirent *entry = ::readdir(entries)) {
         if (!isTemporaryName(entry->d_name))
             continue;
         struct stat info {};
         if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 ||
+            !S_ISREG(info.st_mode) || (info.st_uid != user && user != 0) || info.st_nlink != 1 ||
             info.st_mtime > now - StaleAge)
             continue;
         const int file = openToInspect(folder, entry->d_name);
@@ -303,7 +314,7 @@ void removeAbandonedTemporaries(int folder)
             continue;
         struct stat opened {};
         struct stat again {};
-        if (::fstat(file, &opened) == 0 && sameFile(opened, info) &&
+        if (::fstat(file, &opened) == 0 && sameFile(opened, info) && isMarked(file) &&
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
             sameFile(again, info))
@@ -513,7 +524,9 @@ ReplacingFile::Outcome ReplacingFile::create()
         return fail(problem == Problem::WriteError ? Outcome::WriteFailed : Outcome::CannotCreate,
                     problem, error);
     }
-    // Tells a later save that this file is in use, while it has a name of its own.
+    // Tells a later save that this file is the writer's, and in use, while it has a name of its
+    // own.
+    m_marked = !m_underTarget && ::fsetxattr(m_file, Mark, "1", 1, 0) == 0;
     ::flock(m_file, LOCK_EX | LOCK_NB);
     const Outcome outcome = keepOwner();
     if (outcome != Outcome::Done)
@@ -607,7 +620,12 @@ ReplacingFile::Outcome ReplacingFile::takePlace()
     // that shows only then (a full disk on some file systems) still leaves the old file.
     if (!synced(::fsync(m_file)))
         return fail(Outcome::WriteFailed, Problem::WriteError, errno);
+    // The mark comes off once the file is under its name; a second descriptor reaches it then.
+    int marked = m_marked ? ::dup(m_file) : -1;
     const Outcome placed = m_replaced ? replace() : takeNewName();
+    if (placed == Outcome::Done && marked >= 0)
+        ::fremovexattr(marked, Mark);
+    closeDescriptor(marked);
     if (placed != Outcome::Done)
         return placed;
     // The name on disk too: until then, a power loss could bring the old file back, or lose the
@@ -761,6 +779,7 @@ void ReplacingFile::discard()
     }
     m_underTarget = false;
     m_unnamed = false;
+    m_marked = false;
     closeDescriptor(m_file);
 }
 

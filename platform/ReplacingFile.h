@@ -59,10 +59,11 @@ FileIdentity identifyFile(const std::string &path);
 // added (append-only), a new file is made under its name directly, and a file is never replaced:
 // the old one could not be removed.
 //
-// While the new file has a name of its own, the writer holds a lock on it. Each save removes the
-// writer's own temporary files in the folder that a killed save left behind: those of its name
-// pattern that belong to the user, have no other name, are unlocked and were last written a
-// minute or more ago.
+// While the new file has a name of its own, the writer holds a lock on it, and the file carries the
+// writer's mark (an extended attribute) where the file system keeps one. Each save removes what a
+// killed save left behind in the folder: files with the writer's name pattern and mark, no other
+// name and no lock, last written a minute or more ago, that belong to the user, or to anyone when
+// the user is root. A file without the mark is never removed.
 //
 // Writing past the process's file size limit fails with EFBIG; the signal that the system sends
 // then (SIGXFSZ) does not end the process.
@@ -156,6 +157,7 @@ private:
     int m_file = -1;             // the new file, until it is committed
     bool m_unnamed = false;      // the new file was made without a name (O_TMPFILE)
     bool m_underTarget = false;  // the new file was made under the target's name itself
+    bool m_marked = false;       // the new file carries the writer's mark
     std::string m_temporaryName; // the new file's own name, while it has one
 };
 

@@ -373,9 +373,10 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     enum class Mark { None, AppendOnlyFolder, AppendOnlyFile };
     // The file system: the scratch disk, or one through FUSE (a USB stick, a network folder).
     enum class On { Disk, Exfat, Sftp };
-    // A temporary file of the writer's in the folder before the save: abandoned by a killed save
-    // a while ago, locked by a save still going on, written just now, or another user's.
-    enum class Temporary { None, Abandoned, Locked, Recent, AnotherUsers };
+    // A file named like the writer's own in the folder before the save: abandoned by a killed
+    // save a while ago, locked by a save still going on, written just now, another user's, or
+    // a file of the user's that merely has such a name (without the writer's mark).
+    enum class Temporary { None, Abandoned, Locked, Recent, AnotherUsers, UsersOwnFile };
     // What changes while the dialog's question is open, or once the picture is written, before
     // the commit.
     enum class Meanwhile {
@@ -428,7 +429,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     tooLongPath += "picture.bmp";
     const char *const sharedAcl = "u::rw-,u:1234:rw-,g::r--,m::rw-,o::---";
     const char *const folderAcl = "u::rwx,u:1234:rw-,g::r-x,m::rwx,o::r-x";
-    const std::string temporaryName = "Cubiscope-abc123.tmp";
+    // A name of the writer's own pattern.
+    const std::string temporaryName = "Cubiscope-abc123def456gh78.tmp";
     // clang-format off
     const Case cases[] = {
         // The set-up works; owner, group and mode are kept, whoever owns the file, but no set-ID
@@ -516,12 +518,16 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "append-only folder, existing file", .expect = "CannotCreate AppendOnlyFolder EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
         {.name = "append-only folder, existing file, no unnamed temporary files", .options = noTmpfile, .expect = "CannotCreate AppendOnlyFolder EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
 
-        // What killed saves left: only the user's own, unused, abandoned ones go.
+        // What killed saves left: only the writer's own (named and marked so), unused, abandoned
+        // ones go; the user's or, for root, anyone's.
         {.name = "an abandoned temporary file of one's own is removed", .temporary = Temporary::Abandoned},
         {.name = "an abandoned temporary file is removed on a new file's save", .at = At::Nothing, .options = noTmpfile, .temporary = Temporary::Abandoned},
         {.name = "a temporary file that a live save holds is kept", .temporary = Temporary::Locked},
         {.name = "a temporary file written just now is kept", .temporary = Temporary::Recent},
         {.name = "another user's temporary file is kept", .temporary = Temporary::AnotherUsers},
+        {.name = "root removes another user's abandoned temporary file", .saver = Saver::Root, .temporary = Temporary::AnotherUsers},
+        {.name = "a file of one's own named like a temporary file is kept", .temporary = Temporary::UsersOwnFile},
+        {.name = "a file named like a temporary file is replaced", .fileName = temporaryName},
     };
     // clang-format on
     const std::string earlier(100'000, '\x5a'); // longer than the picture
@@ -625,6 +631,9 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             ASSERT_TRUE(writeFile(temporary, "abandoned picture"));
             const uid_t temporaryOwner = c.temporary == Temporary::AnotherUsers ? other : saver;
             setModeAndOwner(temporary, 0600, temporaryOwner, gid_t(temporaryOwner));
+            if (c.temporary != Temporary::UsersOwnFile)
+                supported = supported && ::setxattr(temporary.c_str(), "user.cubiscope.unfinished",
+                                                    "1", 1, 0) == 0;
             if (c.temporary != Temporary::Recent) {
                 const timespec anHourAgo[2] = {{std::time(nullptr) - 3600, 0},
                                                {std::time(nullptr) - 3600, 0}};
@@ -711,7 +720,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
                     if (c.newAcl)
                         file.acl = c.newAcl;
                 }
-                if (c.temporary == Temporary::Abandoned)
+                if (c.temporary == Temporary::Abandoned ||
+                    (c.temporary == Temporary::AnotherUsers && saver == Root))
                     expected.erase("folder/" + temporaryName);
             }
             EXPECT_EQ(snapshot(scratch), expected);
