@@ -94,7 +94,7 @@ Problem creationProblem(int error)
         return Problem::NameTooLong;
     case ENOSPC:
     case EDQUOT:
-        return Problem::WriteError;
+        return Problem::NoSpace;
     default:
         return Problem::SystemError;
     }
@@ -402,6 +402,8 @@ ReplacingFile::Outcome ReplacingFile::fail(Outcome outcome, Problem problem, int
     m_report.outcome = outcome;
     m_report.problem = problem;
     m_report.error = error;
+    m_report.earlierKept =
+        (outcome == Outcome::CannotCreate || outcome == Outcome::WriteFailed) && earlierKept();
     return outcome;
 }
 
@@ -411,7 +413,9 @@ ReplacingFile::Outcome ReplacingFile::open(const std::string &path, const FileId
     closeDescriptor(m_old);
     closeDescriptor(m_folder);
     m_replaced.reset();
+    m_groupCleared = false;
     m_report = {};
+    m_path = path;
     m_chosen = chosen;
     if (path.find('\0') != std::string::npos)
         return fail(Outcome::CannotCreate, Problem::SystemError, EINVAL);
@@ -520,9 +524,7 @@ ReplacingFile::Outcome ReplacingFile::create()
     }
     if (m_file < 0) {
         const int error = errno;
-        const Problem problem = creationProblem(error);
-        return fail(problem == Problem::WriteError ? Outcome::WriteFailed : Outcome::CannotCreate,
-                    problem, error);
+        return fail(Outcome::CannotCreate, creationProblem(error), error);
     }
     // Tells a later save that this file is the writer's, and in use, while it has a name of its
     // own.
@@ -567,7 +569,7 @@ ReplacingFile::Outcome ReplacingFile::keepOwner()
         ::fchown(m_file, uid_t(-1), m_replaced->st_gid) != 0) {
         if (errno != EPERM)
             return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-        m_report.groupCleared = true;
+        m_groupCleared = true;
     }
     return Outcome::Done;
 }
@@ -600,7 +602,7 @@ ReplacingFile::Outcome ReplacingFile::commit()
         fail(Outcome::CannotCreate, Problem::SystemError, EBADF); // never opened
     const Outcome outcome = m_file < 0 ? m_report.outcome : takePlace();
     if (outcome == Outcome::Done)
-        m_report = {Outcome::Done, Problem::None, 0, m_report.replacing, m_report.groupCleared};
+        m_report = {Outcome::Done, Problem::None, 0, m_report.replacing, false};
     discard();
     closeDescriptor(m_old);
     closeDescriptor(m_folder);
@@ -646,7 +648,7 @@ ReplacingFile::Outcome ReplacingFile::keepAccess()
     if (!attributes.read(m_old))
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
     mode_t mode = m_replaced->st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
-    if (m_report.groupCleared) {
+    if (m_groupCleared) {
         attributes.dropOwningGroup();
         mode &= ~mode_t(S_IRWXG);
     }
@@ -752,6 +754,22 @@ bool ReplacingFile::stillReplaced() const
 {
     struct stat now {};
     return ::fstatat(m_folder, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && m_chosen.is(now);
+}
+
+// Whether the path leads to the file that the save was to replace, with the bytes it had: only
+// then may a failed save say that the earlier file is unchanged.
+bool ReplacingFile::earlierKept() const
+{
+    if (!m_replaced)
+        return false;
+    const int file = ::open(m_path.c_str(), O_PATH | O_CLOEXEC);
+    struct stat now {};
+    const bool found = file >= 0 && ::fstat(file, &now) == 0;
+    if (file >= 0)
+        ::close(file);
+    return found && m_chosen.is(now) && now.st_size == m_replaced->st_size &&
+           now.st_mtim.tv_sec == m_replaced->st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == m_replaced->st_mtim.tv_nsec;
 }
 
 // Links the unnamed new file under `name` in the folder; fails with EEXIST when the name is

@@ -94,6 +94,7 @@ public:
         AnotherUsersFile,  // replacing it would change its owner
         AppendOnlyFolder,  // the folder lets files be added but not replaced
         FolderNotWritable, // no new file can be made in the folder
+        NoSpace,           // no room for a new file: the disk, its inodes or the quota are used up
         AccessNotKept,     // the old file's ACL or extended attributes could not be read or kept
         WriteError,        // writing or syncing the new file failed (see the error number)
         NotPutInPlace,     // the new file could not take the name
@@ -106,10 +107,10 @@ public:
         Problem problem = Problem::None;
         // The system's error number behind the problem, where there is one.
         int error = 0;
-        // A file stood under the name; unless the save is done, it is as it was.
+        // A file stood under the name, which the save was to replace.
         bool replacing = false;
-        // The file took the user's group, without any permission for that group.
-        bool groupCleared = false;
+        // After a failure: that file is under the name still, as it was.
+        bool earlierKept = false;
     };
 
     ReplacingFile() = default;
@@ -145,14 +146,17 @@ private:
     bool giveName(const std::string &name);
     bool renameWithoutReplacing();
     bool stillReplaced() const;
+    bool earlierKept() const;
     void discard();
 
     Report m_report;
+    std::string m_path;                    // as the caller gave it
     FileIdentity m_chosen;                 // held until the save is over
     int m_folder = -1;                     // where the target is, once links are followed
     std::string m_name;                    // the target's name in that folder
     std::optional<struct stat> m_replaced; // the target's status, when it exists
     int m_old = -1;                        // the target, opened to read its attributes
+    bool m_groupCleared = false; // the new file keeps the user's group, without its permissions
     bool m_appendOnlyFolder = false;
     int m_file = -1;             // the new file, until it is committed
     bool m_unnamed = false;      // the new file was made without a name (O_TMPFILE)

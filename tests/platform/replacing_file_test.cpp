@@ -362,9 +362,10 @@ private:
 // full disk or with a system call made to fail, on FUSE file systems without ACLs, with the name
 // changed while the dialog's question is open or once the picture is written. A failure must leave
 // everything as it was, every entry's bytes, mode, owners, ACL and attributes, nothing left over
-// either. A save that goes through changes only the one file it writes, which keeps its owner,
-// group, mode, ACL and user attributes, but no set-ID bit or file capabilities, and a link to it
-// stays a link; a new file gets what any new file gets there.
+// either, and the report says that the earlier file is unchanged only where it is. A save that goes
+// through changes only the one file it writes, which keeps its owner, group, mode, ACL and user
+// attributes, but no set-ID bit or file capabilities, and a link to it stays a link; a new file
+// gets what any new file gets there.
 TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
 {
     enum class At { Nothing, File, Fifo, Socket, Device, Link, LinkedFolder };
@@ -386,6 +387,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         Removed,         // the file is removed
         Remade,          // the file is removed, and another made under its name
         RenamedOver,     // before the commit, another file is renamed over the name
+        FolderRemade,    // before the commit, the folder is removed and made again
     };
     struct Case {
         const char *name;
@@ -447,32 +449,33 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "existing 251-byte name", .fileName = std::string(247, 'n') + ".bmp"},
 
         // Refusals.
-        {.name = "read-only file", .fileMode = 0444, .expect = "CannotCreate ReadOnlyFile -"},
-        {.name = "file readable by its owner only", .fileMode = 0400, .expect = "CannotCreate ReadOnlyFile -"},
-        {.name = "file without any permission", .fileMode = 0000, .expect = "CannotCreate ReadOnlyFile -"},
-        {.name = "writable file in a read-only folder", .folderMode = 0555, .expect = "CannotCreate FolderNotWritable EACCES"},
+        {.name = "read-only file", .fileMode = 0444, .expect = "CannotCreate ReadOnlyFile - kept"},
+        {.name = "file readable by its owner only", .fileMode = 0400, .expect = "CannotCreate ReadOnlyFile - kept"},
+        {.name = "file without any permission", .fileMode = 0000, .expect = "CannotCreate ReadOnlyFile - kept"},
+        {.name = "writable file in a read-only folder", .folderMode = 0555, .expect = "CannotCreate FolderNotWritable EACCES kept"},
         {.name = "new file in a read-only folder", .at = At::Nothing, .folderMode = 0555, .expect = "CannotCreate FolderNotWritable EACCES"},
         {.name = "name the file system rejects", .at = At::Nothing, .expect = "CannotCreate NameTooLong ENAMETOOLONG", .fileName = std::string(300, 'n') + ".bmp"},
         {.name = "path longer than the system allows", .at = At::Nothing, .expect = "CannotCreate NameTooLong ENAMETOOLONG", .fileName = tooLongPath},
         {.name = "FIFO", .at = At::Fifo, .fileMode = 0666, .expect = "CannotCreate NotARegularFile -"},
         {.name = "socket", .at = At::Socket, .fileMode = 0666, .expect = "CannotCreate NotARegularFile -"},
         {.name = "device node, saved by root", .at = At::Device, .fileMode = 0666, .expect = "CannotCreate NotARegularFile -", .saver = Saver::Root},
-        {.name = "read-only file, saved by root", .fileMode = 0444, .expect = "CannotCreate ReadOnlyFile -", .saver = Saver::Root, .fileOwner = Who::Other},
-        {.name = "file readable by its owner only, saved by root", .fileMode = 0400, .expect = "CannotCreate ReadOnlyFile -", .saver = Saver::Root, .fileOwner = Who::Other},
-        {.name = "file without any permission, saved by root", .fileMode = 0000, .expect = "CannotCreate ReadOnlyFile -", .saver = Saver::Root, .fileOwner = Who::Other},
-        {.name = "another user's writable file in one's own folder", .fileMode = 0666, .expect = "CannotCreate AnotherUsersFile EPERM", .fileOwner = Who::Other, .fileGroup = Who::Other},
-        {.name = "append-only file", .expect = "CannotCreate ProtectedFile EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFile},
+        {.name = "read-only file, saved by root", .fileMode = 0444, .expect = "CannotCreate ReadOnlyFile - kept", .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "file readable by its owner only, saved by root", .fileMode = 0400, .expect = "CannotCreate ReadOnlyFile - kept", .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "file without any permission, saved by root", .fileMode = 0000, .expect = "CannotCreate ReadOnlyFile - kept", .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "another user's writable file in one's own folder", .fileMode = 0666, .expect = "CannotCreate AnotherUsersFile EPERM kept", .fileOwner = Who::Other, .fileGroup = Who::Other},
+        {.name = "append-only file", .expect = "CannotCreate ProtectedFile EPERM kept", .saver = Saver::Root, .mark = Mark::AppendOnlyFile},
 
         // Faults for real: nothing changes, nothing is left.
-        {.name = "write beyond the file size limit", .options = sizeLimit, .expect = "WriteFailed WriteError EFBIG"},
-        {.name = "disk full", .expect = "WriteFailed WriteError ENOSPC", .diskFull = true},
-        {.name = "the new file's sync fails", .options = {"--fail-file-sync"}, .expect = "WriteFailed WriteError EIO"},
+        {.name = "write beyond the file size limit", .options = sizeLimit, .expect = "WriteFailed WriteError EFBIG kept"},
+        {.name = "disk full", .expect = "WriteFailed WriteError ENOSPC kept", .diskFull = true},
+        {.name = "no room for a new file", .options = {"--no-room-for-files"}, .expect = "CannotCreate NoSpace ENOSPC kept"},
+        {.name = "the new file's sync fails", .options = {"--fail-file-sync"}, .expect = "WriteFailed WriteError EIO kept"},
         {.name = "the new file's sync fails, new file", .at = At::Nothing, .options = {"--fail-file-sync"}, .expect = "WriteFailed WriteError EIO"},
-        {.name = "rename refused once the data is written", .options = refuseRename, .expect = "CannotCreate NotPutInPlace EPERM"},
+        {.name = "rename refused once the data is written", .options = refuseRename, .expect = "CannotCreate NotPutInPlace EPERM kept"},
         {.name = "no unnamed temporary files", .options = noTmpfile},
         {.name = "no unnamed temporary files, new file", .at = At::Nothing, .options = noTmpfile},
-        {.name = "no unnamed temporary files, write beyond the limit", .options = both(noTmpfile, sizeLimit), .expect = "WriteFailed WriteError EFBIG"},
-        {.name = "no unnamed temporary files, rename refused", .options = both(noTmpfile, refuseRename), .expect = "CannotCreate NotPutInPlace EPERM"},
+        {.name = "no unnamed temporary files, write beyond the limit", .options = both(noTmpfile, sizeLimit), .expect = "WriteFailed WriteError EFBIG kept"},
+        {.name = "no unnamed temporary files, rename refused", .options = both(noTmpfile, refuseRename), .expect = "CannotCreate NotPutInPlace EPERM kept"},
         {.name = "new file, rename refused (it is linked, not renamed)", .at = At::Nothing, .options = refuseRename},
         // The picture is in place; only its name may not be on disk yet.
         {.name = "folder sync fails", .options = {"--fail-folder-sync"}, .expect = "NotConfirmed FolderNotSynced EIO"},
@@ -511,12 +514,13 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "file removed after the replace question", .expect = "CannotCreate Gone -", .meanwhile = Meanwhile::Removed},
         {.name = "another file made under the name during the question, saved by root", .expect = "CannotCreate Changed -", .saver = Saver::Root, .meanwhile = Meanwhile::Remade},
         {.name = "another file renamed over the name before the commit", .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::RenamedOver},
+        {.name = "the folder removed and made again before the commit", .expect = "CannotCreate NotPutInPlace ENOENT", .meanwhile = Meanwhile::FolderRemade},
 
         // Append-only folders: a new file is linked under its name, and nothing is replaced.
         {.name = "append-only folder, new file", .at = At::Nothing, .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
         {.name = "append-only folder, new file, no unnamed temporary files", .at = At::Nothing, .options = noTmpfile, .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
-        {.name = "append-only folder, existing file", .expect = "CannotCreate AppendOnlyFolder EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
-        {.name = "append-only folder, existing file, no unnamed temporary files", .options = noTmpfile, .expect = "CannotCreate AppendOnlyFolder EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
+        {.name = "append-only folder, existing file", .expect = "CannotCreate AppendOnlyFolder EPERM kept", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
+        {.name = "append-only folder, existing file, no unnamed temporary files", .options = noTmpfile, .expect = "CannotCreate AppendOnlyFolder EPERM kept", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
 
         // What killed saves left: only the writer's own (named and marked so), unused, abandoned
         // ones go; the user's or, for root, anyone's.
@@ -688,6 +692,10 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
                 } else if (c.meanwhile == Meanwhile::RenamedOver) {
                     ASSERT_TRUE(writeFile(folder / "third.bmp", earlier + "3"));
                     ASSERT_EQ(::rename((folder / "third.bmp").c_str(), path.c_str()), 0);
+                } else if (c.meanwhile == Meanwhile::FolderRemade) {
+                    fs::remove_all(folder);
+                    ASSERT_TRUE(fs::create_directory(folder));
+                    ASSERT_TRUE(writeFile(path, earlier));
                 } else {
                     return; // the new file may have a name of its own by now
                 }

@@ -4,8 +4,8 @@
 // another user, a limit that would hit the test runner too, or a system call that fails for real:
 //
 //   save_probe FILE WIDTH HEIGHT [--as-nobody] [--without-proc] [--file-size-limit BYTES]
-//              [--refuse-rename] [--no-unnamed-temporary-files] [--fail-file-sync]
-//              [--fail-folder-sync]
+//              [--refuse-rename] [--no-unnamed-temporary-files] [--no-room-for-files]
+//              [--fail-file-sync] [--fail-folder-sync]
 //
 // It prints "question" once it has noted the file, and "commit" once the picture is written, each
 // on a line of its own, and goes on after each when it reads a line: what the user, or someone
@@ -13,15 +13,17 @@
 // tests run as root, which ignores file permissions). --without-proc unmounts /proc, in a mount
 // namespace of the probe's own. --refuse-rename makes every rename fail with EPERM, as for a target
 // that cannot be replaced once the data is written. --no-unnamed-temporary-files makes the file
-// system refuse O_TMPFILE, as older kernels and some file systems do. --fail-file-sync and
+// system refuse O_TMPFILE, as older kernels and some file systems do. --no-room-for-files makes
+// every file's creation fail with ENOSPC, as on a full disk. --fail-file-sync and
 // --fail-folder-sync make the sync of the new file, or of its folder, fail with EIO: the probe
 // finds their descriptors once the new file is made (the only one open for writing, and the only
 // folder open for reading).
 //
 // The umask is 022, so that new files are made as the tests expect. Last, it prints what came of
 // the save, as "OUTCOME PROBLEM ERROR" (the names of ReplacingFile's outcome and problem, and the
-// error number's name or "-"). Exit status: 0 the picture is under the name, 1 it is not, 2 the
-// probe itself could not be set up.
+// error number's name or "-"), followed by " kept" when the report says that the earlier file is
+// unchanged. Exit status: 0 the picture is under the name, 1 it is not, 2 the probe itself could
+// not be set up.
 #include "ProbePicture.h"
 #include "core/BmpEncoder.h"
 #include "platform/ReplacingFile.h"
@@ -156,6 +158,17 @@ void refuseRenames(SyscallFilter &filter)
     filter.refuse(SYS_renameat2, EPERM);
 }
 
+// As on a disk whose space or inodes are used up: no file can be made.
+void refuseNewFiles(SyscallFilter &filter)
+{
+    for (const auto flag : {std::uint32_t(O_CREAT), std::uint32_t(O_TMPFILE & ~O_DIRECTORY)}) {
+#ifdef SYS_open
+        filter.refuseWithFlags(SYS_open, 1, flag, ENOSPC);
+#endif
+        filter.refuseWithFlags(SYS_openat, 2, flag, ENOSPC);
+    }
+}
+
 void refuseUnnamedTemporaryFiles(SyscallFilter &filter)
 {
     // O_TMPFILE is O_DIRECTORY with a bit of its own; asking for that bit is what fails.
@@ -256,6 +269,8 @@ const char *problemName(cubiscope::ReplacingFile::Problem problem)
         return "AppendOnlyFolder";
     case Problem::FolderNotWritable:
         return "FolderNotWritable";
+    case Problem::NoSpace:
+        return "NoSpace";
     case Problem::AccessNotKept:
         return "AccessNotKept";
     case Problem::WriteError:
@@ -296,6 +311,8 @@ int main(int argc, char *argv[])
             refuseRenames(beforeOpen);
         if (std::strcmp(argv[i], "--no-unnamed-temporary-files") == 0)
             refuseUnnamedTemporaryFiles(beforeOpen);
+        if (std::strcmp(argv[i], "--no-room-for-files") == 0)
+            refuseNewFiles(beforeOpen);
         fileSyncFails = fileSyncFails || std::strcmp(argv[i], "--fail-file-sync") == 0;
         folderSyncFails = folderSyncFails || std::strcmp(argv[i], "--fail-folder-sync") == 0;
     }
@@ -322,8 +339,9 @@ int main(int argc, char *argv[])
         }
     }
     const cubiscope::ReplacingFile::Report &report = file.report();
-    std::printf("%s %s %s", outcomeName(report.outcome), problemName(report.problem),
-                report.error ? strerrorname_np(report.error) : "-");
+    std::printf("%s %s %s%s", outcomeName(report.outcome), problemName(report.problem),
+                report.error ? strerrorname_np(report.error) : "-",
+                report.earlierKept ? " kept" : "");
     const bool written = report.outcome == cubiscope::ReplacingFile::Outcome::Done ||
                          report.outcome == cubiscope::ReplacingFile::Outcome::NotConfirmed;
     return written ? 0 : 1;
