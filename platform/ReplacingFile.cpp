@@ -702,7 +702,9 @@ ReplacingFile::Outcome ReplacingFile::takeNewName()
 }
 
 // The new file gets a name of its own beside the old one and is renamed over it, once the name
-// is found to lead to the old file still: the user agreed to replace that file and no other.
+// is found to lead to the old file still: the user agreed to replace that file and no other. The
+// old file's lock makes the check and the rename one step for saves of this writer: of two over
+// the same file, the later finds it locked, or the name leading to the earlier one's picture.
 ReplacingFile::Outcome ReplacingFile::replace()
 {
     if (m_unnamed) {
@@ -717,6 +719,9 @@ ReplacingFile::Outcome ReplacingFile::replace()
     // Some file systems report a failed write only when the file is closed.
     if (::close(std::exchange(m_file, -1)) != 0 && errno != EINTR)
         return fail(Outcome::WriteFailed, Problem::WriteError, errno);
+    // A file system without locks lets the save go on unlocked.
+    if (::flock(m_old, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return fail(Outcome::CannotCreate, Problem::InUse, 0);
     if (!stillReplaced())
         return fail(Outcome::CannotCreate, Problem::Changed, 0);
     if (::renameat(m_folder, m_temporaryName.c_str(), m_folder, m_name.c_str()) != 0)

@@ -47,8 +47,9 @@ FileIdentity identifyFile(const std::string &path);
 // there to link one, a file with a name of its own is renamed to it without replacing anything. A
 // file that is replaced gets its successor beside it, which takes its owner, group, mode, POSIX ACL
 // and extended attributes, but never a set-user-ID or set-group-ID bit nor file capabilities, and
-// is then renamed over it, after a last check that the name still leads to the file the user chose.
-// The folder is synced at the end. Whatever fails, the new file is removed again.
+// is then renamed over it. Right before the rename the old file is locked and the name is checked
+// to lead to the file the user chose still, so that of two saves over one file only one replaces
+// it. The folder is synced at the end. Whatever fails, the new file is removed again.
 //
 // Only a regular file is replaced, and only one that the user may write and that grants some write
 // permission: a FIFO, a socket, a device node or a folder under the name is refused, and so is a
@@ -95,6 +96,7 @@ public:
         AppendOnlyFolder,  // the folder lets files be added but not replaced
         FolderNotWritable, // no new file can be made in the folder
         NoSpace,           // no room for a new file: the disk, its inodes or the quota are used up
+        InUse,             // another save is replacing the file, or a program holds a lock on it
         AccessNotKept,     // the old file's ACL or extended attributes could not be read or kept
         WriteError,        // writing or syncing the new file failed (see the error number)
         NotPutInPlace,     // the new file could not take the name
@@ -155,7 +157,7 @@ private:
     int m_folder = -1;                     // where the target is, once links are followed
     std::string m_name;                    // the target's name in that folder
     std::optional<struct stat> m_replaced; // the target's status, when it exists
-    int m_old = -1;                        // the target, opened to read its attributes
+    int m_old = -1;                        // the target, opened to read its attributes and lock it
     bool m_groupCleared = false; // the new file keeps the user's group, without its permissions
     bool m_appendOnlyFolder = false;
     int m_file = -1;             // the new file, until it is committed

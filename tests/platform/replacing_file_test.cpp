@@ -386,6 +386,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         Planted,         // a file appears under a name chosen as a new one
         Removed,         // the file is removed
         Remade,          // the file is removed, and another made under its name
+        Locked,          // another save holds the file's lock
         RenamedOver,     // before the commit, another file is renamed over the name
         FolderRemade,    // before the commit, the folder is removed and made again
     };
@@ -515,6 +516,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "another file made under the name during the question, saved by root", .expect = "CannotCreate Changed -", .saver = Saver::Root, .meanwhile = Meanwhile::Remade},
         {.name = "another file renamed over the name before the commit", .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::RenamedOver},
         {.name = "the folder removed and made again before the commit", .expect = "CannotCreate NotPutInPlace ENOENT", .meanwhile = Meanwhile::FolderRemade},
+        {.name = "another save is replacing the file", .expect = "CannotCreate InUse - kept", .meanwhile = Meanwhile::Locked},
 
         // Append-only folders: a new file is linked under its name, and nothing is replaced.
         {.name = "append-only folder, new file", .at = At::Nothing, .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
@@ -685,6 +687,10 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
                         ASSERT_TRUE(fs::remove(path));
                         ASSERT_TRUE(writeFile(path, "another user's file"));
                         setModeAndOwner(path, 0666, other, gid_t(other));
+                        break;
+                    case Meanwhile::Locked: // as a save of the writer does before its rename
+                        lock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
                         break;
                     default:
                         break;

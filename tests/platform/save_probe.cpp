@@ -271,6 +271,8 @@ const char *problemName(cubiscope::ReplacingFile::Problem problem)
         return "FolderNotWritable";
     case Problem::NoSpace:
         return "NoSpace";
+    case Problem::InUse:
+        return "InUse";
     case Problem::AccessNotKept:
         return "AccessNotKept";
     case Problem::WriteError:

@@ -99,6 +99,7 @@ TEST(BmpFileWriter, SaysWhyASaveFailedAndWhatBecameOfTheEarlierFile)
         {{Outcome::CannotCreate, Problem::NotPutInPlace, EPERM, true, true}, cannot + "The new file could not take the name. " + says + "Operation not permitted." + unchanged},
         {{Outcome::CannotCreate, Problem::NoSpace, ENOSPC, true, true}, cannot + "The disk is full." + unchanged},
         {{Outcome::CannotCreate, Problem::NoSpace, EDQUOT, false}, cannot + "Your disk quota is used up." + nothing},
+        {{Outcome::CannotCreate, Problem::InUse, 0, true, true}, cannot + "Another save is replacing the file at this moment, or another program has locked it." + unchanged},
         // The earlier file is no longer under the name, or no longer as it was.
         {{Outcome::CannotCreate, Problem::Changed, 0, true, false}, cannot + "The name now leads to another file than the one you chose to replace." + nothing},
         {{Outcome::WriteFailed, Problem::WriteError, EIO, true, false}, "Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. " + says + "Input/output error." + nothing},

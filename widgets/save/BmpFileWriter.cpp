@@ -90,6 +90,9 @@ QString refusalReason(const ReplacingFile::Report &report)
         return folderReason(report.error, report.replacing);
     case Problem::NoSpace:
         return writeReason(report.error);
+    case Problem::InUse:
+        return QStringLiteral("Another save is replacing the file at this moment, or another "
+                              "program has locked it.");
     case Problem::AccessNotKept:
         return QStringLiteral("Its permissions or extended attributes could not be kept. ") +
                systemSays(report.error);
