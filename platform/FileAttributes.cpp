@@ -1,7 +1,7 @@
 #include "FileAttributes.h"
 
+#include <acl/libacl.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/xattr.h>
 
 namespace cubiscope {
@@ -18,38 +18,10 @@ bool isUserAttribute(const std::string &name)
     return name.starts_with("user.");
 }
 
-// One file's extended attributes, reached through its descriptor, or through its path in /proc
-// where it is open for nothing but that (the xattr calls refuse such a descriptor).
-class Source {
-public:
-    explicit Source(int file) : m_file(file)
-    {
-        const int flags = ::fcntl(file, F_GETFL);
-        if (flags >= 0 && (flags & O_PATH) != 0)
-            m_path = "/proc/self/fd/" + std::to_string(file);
-    }
-
-    ssize_t list(char *names, std::size_t size) const
-    {
-        return m_path.empty() ? ::flistxattr(m_file, names, size)
-                              : ::listxattr(m_path.c_str(), names, size);
-    }
-
-    ssize_t get(const std::string &name, char *value, std::size_t size) const
-    {
-        return m_path.empty() ? ::fgetxattr(m_file, name.c_str(), value, size)
-                              : ::getxattr(m_path.c_str(), name.c_str(), value, size);
-    }
-
-    acl_t acl() const
-    {
-        return m_path.empty() ? acl_get_fd(m_file) : acl_get_file(m_path.c_str(), ACL_TYPE_ACCESS);
-    }
-
-private:
-    int m_file;
-    std::string m_path;
-};
+bool unsupported(int error)
+{
+    return error == ENOTSUP || error == EOPNOTSUPP;
+}
 
 // Reads something of a size that may change between asking for the size and reading it.
 template <typename Read> bool readGrowing(std::string &into, Read read)
@@ -74,30 +46,32 @@ template <typename Read> bool readGrowing(std::string &into, Read read)
 
 bool FileAttributes::read(int file)
 {
-    const Source source(file);
     m_attributes.clear();
     std::string names;
-    if (!readGrowing(names, [&](char *to, std::size_t size) { return source.list(to, size); })) {
-        if (errno != ENOTSUP)
+    if (!readGrowing(names,
+                     [&](char *to, std::size_t size) { return ::flistxattr(file, to, size); })) {
+        if (!unsupported(errno))
             return false;
         names.clear(); // the file system keeps no extended attributes
     }
     for (std::size_t at = 0; at < names.size();) {
         std::string name(names.c_str() + at);
         at += name.size() + 1;
-        if (name.empty() || isAcl(name))
+        if (name.empty() || isAcl(name) || name == "security.capability")
             continue;
         std::string value;
-        if (readGrowing(value,
-                        [&](char *to, std::size_t size) { return source.get(name, to, size); })) {
+        if (readGrowing(value, [&](char *to, std::size_t size) {
+                return ::fgetxattr(file, name.c_str(), to, size);
+            })) {
             m_attributes.emplace_back(std::move(name), std::move(value));
         } else if (errno != ENODATA && isUserAttribute(name)) {
             return false; // gone meanwhile is no loss; unreadable would be
         }
     }
 
-    m_acl.reset(source.acl());
-    return m_acl || errno == ENOTSUP;
+    m_acl.reset(acl_get_fd(file));
+    m_extendedAcl = m_acl && acl_equiv_mode(m_acl.get(), nullptr) != 0;
+    return m_acl || unsupported(errno);
 }
 
 void FileAttributes::dropOwningGroup()
@@ -124,7 +98,7 @@ bool FileAttributes::applyTo(int file) const
             isUserAttribute(name))
             return false;
     }
-    return !m_acl || acl_set_fd(file, m_acl.get()) == 0;
+    return !m_acl || acl_set_fd(file, m_acl.get()) == 0 || (!m_extendedAcl && unsupported(errno));
 }
 
 } // namespace cubiscope

@@ -12,10 +12,11 @@ namespace cubiscope {
 // What a file says about who may read and write it beyond its mode, and the notes kept with it:
 // its POSIX access ACL and its extended attributes, read from one file so that its successor can
 // be given the same. The system's own libraries read and write them (libacl and the xattr calls);
-// no format is parsed here.
+// no format is parsed here. File capabilities (security.capability) are never read: a picture
+// must not grant privileges that the file it replaces granted to the program it held.
 class FileAttributes final {
 public:
-    // Reads them from `file`, which may be open for nothing but its path (O_PATH). False, with
+    // Reads them from `file`, an open file (for reading or writing; not O_PATH). False, with
     // errno set, when they could not all be read.
     bool read(int file);
 
@@ -26,12 +27,15 @@ public:
     // Puts them on `file`, an open file of the user's or one that the user may change as root:
     // the extended attributes, then the ACL, which replaces whatever ACL the file got from its
     // folder and sets its permission bits. Attributes of the other namespaces (security.*,
-    // trusted.*, system.*) that the user may not set are left out; user.* attributes and the ACL
-    // must be kept. False, with errno set, when one could not be.
+    // trusted.*, system.*) that the user may not set are left out; user.* attributes and an ACL
+    // that says more than the mode must be kept. An ACL that says no more than the mode is left
+    // out where the file system keeps no ACLs (libacl makes one up from the mode of any file):
+    // the mode says it all there. False, with errno set, when something could not be kept.
     bool applyTo(int file) const;
 
-    // Whether the file system has POSIX ACLs: if not, the mode alone says who may do what.
-    bool hasAcl() const { return m_acl != nullptr; }
+    // Whether the ACL says more than the mode: it then sets the file's permission bits (the
+    // group bits are its mask).
+    bool hasExtendedAcl() const { return m_extendedAcl; }
 
 private:
     struct AclFree {
@@ -40,6 +44,7 @@ private:
 
     std::vector<std::pair<std::string, std::string>> m_attributes; // name, value
     std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree> m_acl;
+    bool m_extendedAcl = false;
 };
 
 } // namespace cubiscope

@@ -4,12 +4,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -23,14 +26,17 @@ using Problem = ReplacingFile::Problem;
 constexpr int MaxLinks = 40;
 // Tries at a free name for the new file, each with a fresh random part.
 constexpr int MaxNameAttempts = 100;
-// How long a temporary file of the writer's must have lain unwritten before a later save takes
-// it for abandoned, even when no one holds its lock: a save of an older version took no lock.
+// How long a file of the writer's must have lain unwritten before a later save takes it for
+// abandoned, even when no one holds its lock: the file is locked only once it is made, and a
+// lock held on another machine may not show on a network folder.
 constexpr std::time_t StaleAge = 60;
 
+// The writer's own files have a name no user would pick, and its mark.
 constexpr char TemporaryPrefix[] = "Cubiscope-";
 constexpr char TemporarySuffix[] = ".tmp";
 constexpr char TemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t TemporaryRandomLength = 6;
+constexpr std::size_t TemporaryRandomLength = 16;
+constexpr char Mark[] = "user.cubiscope.unfinished";
 
 struct Place {
     std::string folder;
@@ -44,17 +50,6 @@ Place split(const std::string &path)
     if (slash == std::string::npos)
         return {".", path};
     return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// Opens a folder to work in by descriptor, relative to `base` unless `path` is absolute. It is
-// opened for reading where the user may, so that it can be synced; a folder that the user may
-// write in but not list still works.
-int openFolder(int base, const std::string &path)
-{
-    const int folder = ::openat(base, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0 || errno != EACCES)
-        return folder;
-    return ::openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 void closeDescriptor(int &descriptor)
@@ -99,7 +94,7 @@ Problem creationProblem(int error)
         return Problem::NameTooLong;
     case ENOSPC:
     case EDQUOT:
-        return Problem::WriteError;
+        return Problem::NoSpace;
     default:
         return Problem::SystemError;
     }
@@ -117,6 +112,8 @@ bool mayFollow(int folder, const struct stat &link)
     return !shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid;
 }
 
+// What the link `name` in `folder` holds; with an empty name, the link that `folder` is itself,
+// opened with O_PATH.
 std::optional<std::string> linkTarget(int folder, const std::string &name)
 {
     std::string target(PATH_MAX, '\0');
@@ -125,6 +122,103 @@ std::optional<std::string> linkTarget(int folder, const std::string &name)
         return std::nullopt;
     target.resize(std::size_t(length));
     return target;
+}
+
+// Follows a path to a folder one part at a time, as the kernel would, but following a link on the
+// way only where mayFollow() lets it; and counts the links followed.
+class Walk {
+public:
+    // The folder that `path` names, relative to `base` unless it is absolute, opened with O_PATH;
+    // -1 with errno set when it cannot be reached, and refused() when a link may not be followed.
+    int open(int base, std::string_view path)
+    {
+        if (path.size() >= PATH_MAX) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const bool absolute = path.starts_with('/');
+        int folder = ::openat(absolute ? AT_FDCWD : base, absolute ? "/" : ".",
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+        while (folder >= 0 && !path.empty()) {
+            const std::size_t slash = path.find('/');
+            const std::string part(path.substr(0, slash));
+            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+            if (part.empty() || part == ".")
+                continue;
+            const int next = step(folder, part);
+            const int error = errno;
+            ::close(folder);
+            folder = next;
+            errno = error;
+        }
+        return folder;
+    }
+
+    // Counts one more link; false, with errno set, when there are more than the kernel follows.
+    bool countLink()
+    {
+        if (++m_links <= MaxLinks)
+            return true;
+        errno = ELOOP;
+        return false;
+    }
+
+    bool refused() const { return m_refused; }
+
+private:
+    // The folder that `part` of `folder` is or leads to.
+    int step(int folder, const std::string &part)
+    {
+        const int next = ::openat(folder, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return -1;
+        struct stat info {};
+        const bool known = ::fstat(next, &info) == 0;
+        if (known && S_ISDIR(info.st_mode))
+            return next;
+        int reached = -1;
+        if (!known) {
+            // errno says why
+        } else if (!S_ISLNK(info.st_mode)) {
+            errno = ENOTDIR;
+        } else if (!mayFollow(folder, info)) {
+            m_refused = true;
+            errno = EACCES;
+        } else if (countLink()) {
+            const std::optional<std::string> target = linkTarget(next, "");
+            reached = target ? open(folder, *target) : -1;
+        }
+        const int error = errno;
+        ::close(next);
+        errno = error;
+        return reached;
+    }
+
+    int m_links = 0;
+    bool m_refused = false;
+};
+
+// The folder to work in, opened for reading where the user may, so that it can be synced and
+// listed; a folder that the user may write in but not list still works through `folder` (O_PATH).
+int readableFolder(int folder)
+{
+    const int readable = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0)
+        return folder;
+    ::close(folder);
+    return readable;
+}
+
+// Opens an existing file to read its attributes and to lock it: for reading where the user may,
+// for writing otherwise; without following a link, and without waiting for a FIFO put there
+// meanwhile.
+int openToInspect(int folder, const char *name)
+{
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int file = ::openat(folder, name, O_RDONLY | flags);
+    if (file >= 0 || errno != EACCES)
+        return file;
+    return ::openat(folder, name, O_WRONLY | flags);
 }
 
 // Marks that the file system keeps on a file or folder (chattr): the immutable and append-only
@@ -150,6 +244,12 @@ Marks marksOf(int folder, const char *name)
 bool unnamedFilesUnsupported(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// An unnamed file is given a name through /proc (a privilege would be needed otherwise).
+bool unnamedFilesCanBeNamed()
+{
+    return ::access("/proc/self/fd", X_OK) == 0;
 }
 
 // A sync that the file system does not support, or does not need, is no failure.
@@ -180,9 +280,15 @@ bool isTemporaryName(std::string_view name)
     return random.find_first_not_of(TemporaryLetters) == std::string_view::npos;
 }
 
-// Removes what killed saves left in `folder`: the writer's own temporary files, recognised by
-// their name, that belong to the user, have no other name (removing them loses nothing that
-// another name still shows), were last written a while ago and are locked by no live save.
+bool isMarked(int file)
+{
+    return ::fgetxattr(file, Mark, nullptr, 0) >= 0;
+}
+
+// Removes what killed saves left in `folder`: files that the writer can tell for its own, by
+// their name and its mark, that belong to the user (to anyone, for root), have no other name
+// (removing them loses nothing that another name still shows), were last written a while ago and
+// are locked by no live save.
 void removeAbandonedTemporaries(int folder)
 {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -194,24 +300,21 @@ void removeAbandonedTemporaries(int folder)
         return;
     }
     const std::time_t now = std::time(nullptr);
+    const uid_t user = ::geteuid();
     while (const dirent *entry = ::readdir(entries)) {
         if (!isTemporaryName(entry->d_name))
             continue;
         struct stat info {};
         if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 ||
+            !S_ISREG(info.st_mode) || (info.st_uid != user && user != 0) || info.st_nlink != 1 ||
             info.st_mtime > now - StaleAge)
             continue;
-        int file = ::openat(folder, entry->d_name,
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (file < 0)
-            file = ::openat(folder, entry->d_name,
-                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int file = openToInspect(folder, entry->d_name);
         if (file < 0)
             continue;
         struct stat opened {};
         struct stat again {};
-        if (::fstat(file, &opened) == 0 && sameFile(opened, info) &&
+        if (::fstat(file, &opened) == 0 && sameFile(opened, info) && isMarked(file) &&
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
             sameFile(again, info))
@@ -221,14 +324,70 @@ void removeAbandonedTemporaries(int folder)
     ::closedir(entries);
 }
 
+// Holds back the signal for writing past the file size limit (SIGXFSZ) in this thread while it
+// lives, so that such a write fails with EFBIG instead of ending the process; discard() takes back
+// the signal that the failed write raised.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld()
+    {
+        sigemptyset(&m_signal);
+        sigaddset(&m_signal, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &m_signal, &m_previous);
+    }
+    ~FileSizeSignalHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    FileSizeSignalHeld(const FileSizeSignalHeld &) = delete;
+    FileSizeSignalHeld &operator=(const FileSizeSignalHeld &) = delete;
+
+    void discard()
+    {
+        const timespec now{};
+        sigtimedwait(&m_signal, nullptr, &now);
+    }
+
+private:
+    sigset_t m_signal{};
+    sigset_t m_previous{};
+};
+
 } // namespace
+
+struct FileIdentity::Held {
+    Held(int descriptor, const struct stat &info)
+        : descriptor(descriptor), device(info.st_dev), inode(info.st_ino)
+    {}
+    ~Held() { ::close(descriptor); }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+
+    int descriptor; // keeps the inode, and so its number, from being reused
+    dev_t device;
+    ino_t inode;
+};
+
+bool FileIdentity::is(const struct stat &info) const
+{
+    return m_file && info.st_dev == m_file->device && info.st_ino == m_file->inode;
+}
+
+bool operator==(const FileIdentity &a, const FileIdentity &b)
+{
+    return a.exists() == b.exists() && (!a.exists() || (a.m_file->device == b.m_file->device &&
+                                                        a.m_file->inode == b.m_file->inode));
+}
 
 FileIdentity identifyFile(const std::string &path)
 {
+    FileIdentity identity;
+    if (path.find('\0') != std::string::npos)
+        return identity;
+    const int file = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     struct stat info {};
-    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0)
-        return {};
-    return {true, info.st_dev, info.st_ino};
+    if (file >= 0 && ::fstat(file, &info) == 0)
+        identity.m_file = std::make_shared<const FileIdentity::Held>(file, info);
+    else if (file >= 0)
+        ::close(file);
+    return identity;
 }
 
 ReplacingFile::~ReplacingFile()
@@ -243,6 +402,8 @@ ReplacingFile::Outcome ReplacingFile::fail(Outcome outcome, Problem problem, int
     m_report.outcome = outcome;
     m_report.problem = problem;
     m_report.error = error;
+    m_report.earlierKept =
+        (outcome == Outcome::CannotCreate || outcome == Outcome::WriteFailed) && earlierKept();
     return outcome;
 }
 
@@ -252,38 +413,46 @@ ReplacingFile::Outcome ReplacingFile::open(const std::string &path, const FileId
     closeDescriptor(m_old);
     closeDescriptor(m_folder);
     m_replaced.reset();
+    m_groupCleared = false;
     m_report = {};
+    m_path = path;
+    m_chosen = chosen;
     if (path.find('\0') != std::string::npos)
         return fail(Outcome::CannotCreate, Problem::SystemError, EINVAL);
     if (path.empty() || path.back() == '/')
         return fail(Outcome::CannotCreate, Problem::NotARegularFile, EISDIR);
-    const Outcome outcome = follow(path, chosen);
+    const Outcome outcome = follow(path);
     return outcome == Outcome::Done ? create() : outcome;
 }
 
 // Walks from the path to the file it names, link by link, and checks that it is the one chosen.
-ReplacingFile::Outcome ReplacingFile::follow(const std::string &path, const FileIdentity &chosen)
+ReplacingFile::Outcome ReplacingFile::follow(const std::string &path)
 {
+    Walk walk;
     Place place = split(path);
-    m_folder = openFolder(AT_FDCWD, place.folder);
-    m_name = place.name;
-    for (int links = 0;; ++links) {
-        if (m_folder < 0)
-            return fail(Outcome::CannotCreate, lookupProblem(errno), errno);
+    int base = AT_FDCWD;
+    for (;;) {
+        const int folder = walk.open(base, place.folder);
+        if (folder < 0)
+            return walk.refused() ? fail(Outcome::CannotCreate, Problem::LinkNotFollowed, 0)
+                                  : fail(Outcome::CannotCreate, lookupProblem(errno), errno);
+        closeDescriptor(m_folder);
+        m_folder = readableFolder(folder);
+        m_name = place.name;
         if (m_name.empty()) // a link that ends in a slash leads to a folder
             return fail(Outcome::CannotCreate, Problem::NotARegularFile, EISDIR);
         struct stat info {};
         if (::fstatat(m_folder, m_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return fail(Outcome::CannotCreate, lookupProblem(errno), errno);
-            if (chosen.exists)
+            if (m_chosen.exists())
                 return fail(Outcome::CannotCreate, Problem::Gone, 0);
             return Outcome::Done;
         }
         if (!S_ISLNK(info.st_mode))
-            return checkReplaced(info, chosen);
+            return checkReplaced(info);
         // The link stays as it is; the file it leads to is the one replaced or made.
-        if (links == MaxLinks)
+        if (!walk.countLink())
             return fail(Outcome::CannotCreate, Problem::LinkUnusable, ELOOP);
         if (!mayFollow(m_folder, info))
             return fail(Outcome::CannotCreate, Problem::LinkNotFollowed, 0);
@@ -291,26 +460,23 @@ ReplacingFile::Outcome ReplacingFile::follow(const std::string &path, const File
         if (!target)
             return fail(Outcome::CannotCreate, Problem::LinkUnusable, errno);
         place = split(*target);
-        const int next = openFolder(m_folder, place.folder);
-        closeDescriptor(m_folder);
-        m_folder = next;
-        m_name = place.name;
+        base = m_folder;
     }
 }
 
 // Only a regular file is replaced: writing a picture in place of a FIFO, a socket or a device
 // node would destroy it. A file that grants no write permission at all is read-only for root too,
 // who may write anything otherwise.
-ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info,
-                                                    const FileIdentity &chosen)
+ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info)
 {
-    if (!chosen.exists)
+    if (!m_chosen.exists())
         return fail(Outcome::CannotCreate, Problem::Appeared, 0);
-    if (info.st_dev != chosen.device || info.st_ino != chosen.inode)
+    if (!m_chosen.is(info))
         return fail(Outcome::CannotCreate, Problem::Changed, 0);
     if (!S_ISREG(info.st_mode))
         return fail(Outcome::CannotCreate, Problem::NotARegularFile, 0);
     m_report.replacing = true;
+    m_replaced = info;
     if ((info.st_mode & 0222) == 0)
         return fail(Outcome::CannotCreate, Problem::ReadOnlyFile, 0);
     const Marks marks = marksOf(m_folder, m_name.c_str());
@@ -319,14 +485,12 @@ ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info,
     if (::faccessat(m_folder, m_name.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(Outcome::CannotCreate,
                     errno == EROFS ? Problem::FolderNotWritable : Problem::NotWritable, errno);
-    // Opened for its attributes, whatever the user may read, and checked to be the same file.
-    m_old = ::openat(m_folder, m_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    m_old = openToInspect(m_folder, m_name.c_str());
     struct stat opened {};
     if (m_old < 0 || ::fstat(m_old, &opened) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-    if (!sameFile(opened, info))
+    if (!m_chosen.is(opened))
         return fail(Outcome::CannotCreate, Problem::Changed, 0);
-    m_replaced = info;
     return Outcome::Done;
 }
 
@@ -343,26 +507,28 @@ ReplacingFile::Outcome ReplacingFile::create()
     // A replacing file stays private until it has the replaced one's owner and access; a new
     // file gets what the folder's default ACL or the user's umask gives any new file.
     const mode_t mode = m_replaced ? 0600 : 0666;
-    m_file = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    m_unnamed = m_file >= 0;
-    if (m_file < 0 && unnamedFilesUnsupported(errno)) {
-        if (!m_replaced && m_appendOnlyFolder) {
-            m_file = ::openat(m_folder, m_name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            m_underTarget = m_file >= 0;
-            if (m_file < 0 && errno == EEXIST)
-                return fail(Outcome::CannotCreate, Problem::Appeared, 0);
-        } else {
-            m_file = createNamed(mode);
-        }
+    bool named = !unnamedFilesCanBeNamed();
+    if (!named) {
+        m_file = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        m_unnamed = m_file >= 0;
+        named = m_file < 0 && unnamedFilesUnsupported(errno);
+    }
+    if (named && !m_replaced && m_appendOnlyFolder) {
+        m_file = ::openat(m_folder, m_name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        m_underTarget = m_file >= 0;
+        if (m_file < 0 && errno == EEXIST)
+            return fail(Outcome::CannotCreate, Problem::Appeared, 0);
+    } else if (named) {
+        m_file = createNamed(mode);
     }
     if (m_file < 0) {
         const int error = errno;
-        const Problem problem = creationProblem(error);
-        return fail(problem == Problem::WriteError ? Outcome::WriteFailed : Outcome::CannotCreate,
-                    problem, error);
+        return fail(Outcome::CannotCreate, creationProblem(error), error);
     }
-    // Tells a later save that this file is in use, while it has a name of its own.
+    // Tells a later save that this file is the writer's, and in use, while it has a name of its
+    // own.
+    m_marked = !m_underTarget && ::fsetxattr(m_file, Mark, "1", 1, 0) == 0;
     ::flock(m_file, LOCK_EX | LOCK_NB);
     const Outcome outcome = keepOwner();
     if (outcome != Outcome::Done)
@@ -403,7 +569,7 @@ ReplacingFile::Outcome ReplacingFile::keepOwner()
         ::fchown(m_file, uid_t(-1), m_replaced->st_gid) != 0) {
         if (errno != EPERM)
             return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-        m_report.groupCleared = true;
+        m_groupCleared = true;
     }
     return Outcome::Done;
 }
@@ -414,12 +580,17 @@ ReplacingFile::Outcome ReplacingFile::write(std::span<const std::uint8_t> bytes)
         return m_report.outcome == Outcome::Done
                    ? fail(Outcome::CannotCreate, Problem::SystemError, EBADF)
                    : m_report.outcome;
+    FileSizeSignalHeld held;
     while (!bytes.empty()) {
         const ssize_t written = ::write(m_file, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return fail(Outcome::WriteFailed, Problem::WriteError, written < 0 ? errno : EIO);
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            if (error == EFBIG)
+                held.discard();
+            return fail(Outcome::WriteFailed, Problem::WriteError, error);
+        }
         bytes = bytes.subspan(std::size_t(written));
     }
     return Outcome::Done;
@@ -431,10 +602,11 @@ ReplacingFile::Outcome ReplacingFile::commit()
         fail(Outcome::CannotCreate, Problem::SystemError, EBADF); // never opened
     const Outcome outcome = m_file < 0 ? m_report.outcome : takePlace();
     if (outcome == Outcome::Done)
-        m_report = {Outcome::Done, Problem::None, 0, m_report.replacing, m_report.groupCleared};
+        m_report = {Outcome::Done, Problem::None, 0, m_report.replacing, false};
     discard();
     closeDescriptor(m_old);
     closeDescriptor(m_folder);
+    m_chosen = {};
     return outcome;
 }
 
@@ -450,7 +622,12 @@ ReplacingFile::Outcome ReplacingFile::takePlace()
     // that shows only then (a full disk on some file systems) still leaves the old file.
     if (!synced(::fsync(m_file)))
         return fail(Outcome::WriteFailed, Problem::WriteError, errno);
+    // The mark comes off once the file is under its name; a second descriptor reaches it then.
+    int marked = m_marked ? ::dup(m_file) : -1;
     const Outcome placed = m_replaced ? replace() : takeNewName();
+    if (placed == Outcome::Done && marked >= 0)
+        ::fremovexattr(marked, Mark);
+    closeDescriptor(marked);
     if (placed != Outcome::Done)
         return placed;
     // The name on disk too: until then, a power loss could bring the old file back, or lose the
@@ -462,31 +639,31 @@ ReplacingFile::Outcome ReplacingFile::takePlace()
     return Outcome::Done;
 }
 
-// Gives the new file the old one's ACL and extended attributes, then its whole mode; where the
-// group could not be kept, without the owning group's permissions and without set-group-ID.
+// Gives the new file the old one's ACL and extended attributes, then its mode without set-user-ID
+// and set-group-ID (a picture is run by no one); where the group could not be kept, without the
+// owning group's permissions either.
 ReplacingFile::Outcome ReplacingFile::keepAccess()
 {
     FileAttributes attributes;
     if (!attributes.read(m_old))
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    mode_t mode = m_replaced->st_mode & 07777;
-    if (m_report.groupCleared) {
+    mode_t mode = m_replaced->st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
+    if (m_groupCleared) {
         attributes.dropOwningGroup();
-        mode &= ~mode_t(S_ISGID | S_IRWXG);
+        mode &= ~mode_t(S_IRWXG);
     }
     if (!attributes.applyTo(m_file))
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
     struct stat made {};
     if (::fstat(m_file, &made) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-    // With an ACL, its entries say what the permission bits are (the group bits are its mask).
-    if (attributes.hasAcl())
+    if (attributes.hasExtendedAcl())
         mode = (mode & 07000) | (made.st_mode & 0777);
     if ((made.st_mode & 07777) == mode)
         return Outcome::Done;
     if (::fchmod(m_file, mode) != 0 || ::fstat(m_file, &made) != 0)
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    // The system may drop a set-ID bit silently.
+    // The system may drop a bit silently.
     if ((made.st_mode & 07777) != mode)
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, EPERM);
     return Outcome::Done;
@@ -525,7 +702,9 @@ ReplacingFile::Outcome ReplacingFile::takeNewName()
 }
 
 // The new file gets a name of its own beside the old one and is renamed over it, once the name
-// is found to lead to the old file still: the user agreed to replace that file and no other.
+// is found to lead to the old file still: the user agreed to replace that file and no other. The
+// old file's lock makes the check and the rename one step for saves of this writer: of two over
+// the same file, the later finds it locked, or the name leading to the earlier one's picture.
 ReplacingFile::Outcome ReplacingFile::replace()
 {
     if (m_unnamed) {
@@ -540,6 +719,9 @@ ReplacingFile::Outcome ReplacingFile::replace()
     // Some file systems report a failed write only when the file is closed.
     if (::close(std::exchange(m_file, -1)) != 0 && errno != EINTR)
         return fail(Outcome::WriteFailed, Problem::WriteError, errno);
+    // A file system without locks lets the save go on unlocked.
+    if (::flock(m_old, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return fail(Outcome::CannotCreate, Problem::InUse, 0);
     if (!stillReplaced())
         return fail(Outcome::CannotCreate, Problem::Changed, 0);
     if (::renameat(m_folder, m_temporaryName.c_str(), m_folder, m_name.c_str()) != 0)
@@ -576,8 +758,23 @@ bool ReplacingFile::renameWithoutReplacing()
 bool ReplacingFile::stillReplaced() const
 {
     struct stat now {};
-    return ::fstatat(m_folder, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sameFile(now, *m_replaced);
+    return ::fstatat(m_folder, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && m_chosen.is(now);
+}
+
+// Whether the path leads to the file that the save was to replace, with the bytes it had: only
+// then may a failed save say that the earlier file is unchanged.
+bool ReplacingFile::earlierKept() const
+{
+    if (!m_replaced)
+        return false;
+    const int file = ::open(m_path.c_str(), O_PATH | O_CLOEXEC);
+    struct stat now {};
+    const bool found = file >= 0 && ::fstat(file, &now) == 0;
+    if (file >= 0)
+        ::close(file);
+    return found && m_chosen.is(now) && now.st_size == m_replaced->st_size &&
+           now.st_mtim.tv_sec == m_replaced->st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == m_replaced->st_mtim.tv_nsec;
 }
 
 // Links the unnamed new file under `name` in the folder; fails with EEXIST when the name is
@@ -585,10 +782,7 @@ bool ReplacingFile::stillReplaced() const
 bool ReplacingFile::giveName(const std::string &name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(m_file);
-    int linked = ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno == ENOENT) // without /proc; needs a privilege
-        linked = ::linkat(m_file, "", m_folder, name.c_str(), AT_EMPTY_PATH);
-    return linked == 0;
+    return ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 void ReplacingFile::discard()
@@ -608,6 +802,7 @@ void ReplacingFile::discard()
     }
     m_underTarget = false;
     m_unnamed = false;
+    m_marked = false;
     closeDescriptor(m_file);
 }
 

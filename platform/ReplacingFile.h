@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,14 +10,25 @@
 
 namespace cubiscope {
 
-// Which file a name stood for when the user was asked about it: a file, by its device and inode,
-// or none. A save acts only on the answer to that question.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+// Which file a name stood for when the user was asked about it: a file, or none. The file is held
+// open (for nothing but this) as long as a copy of its identity lives, so that its inode cannot
+// be freed and its number given to a file made meanwhile under the same name: the device and
+// inode number then tell it apart from any other file. A save acts only on the answer to that
+// question.
+class FileIdentity final {
+public:
+    FileIdentity() = default; // no file
 
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    bool exists() const { return m_file != nullptr; }
+    // Whether `info` is the status of this file.
+    bool is(const struct stat &info) const;
+
+    friend bool operator==(const FileIdentity &a, const FileIdentity &b);
+
+private:
+    friend FileIdentity identifyFile(const std::string &path);
+    struct Held;
+    std::shared_ptr<const Held> m_file;
 };
 
 // The file that `path` names now, links followed; none when there is no file to be found there.
@@ -25,29 +37,37 @@ FileIdentity identifyFile(const std::string &path);
 // A new file that takes the place of a named one only once it is whole and on disk, so that a
 // failure at any point leaves the file that was there before as it was.
 //
+// The path is followed one part at a time, and a link on the way or under the name is followed only
+// where the kernel's protection for links in sticky, world-writable folders (fs.protected_symlinks)
+// would follow it, whatever that setting is on this system: there, only links of the user or of the
+// folder's owner are followed. A link under the name stays a link.
+//
 // A new name gets an unnamed file (O_TMPFILE) that is linked under it at the end, which fails if
-// anything took the name meanwhile; where the file system has no unnamed files, a file with a
-// short name of its own is renamed to it without replacing anything. A file that is replaced gets
-// its successor beside it, which takes its owner, group, mode, POSIX ACL and extended attributes
-// and is then renamed over it, after a last check that the name still leads to the file the user
-// chose. The folder is synced at the end. Whatever fails, the new file is removed again.
+// anything took the name meanwhile; where the file system has no unnamed files, or /proc is not
+// there to link one, a file with a name of its own is renamed to it without replacing anything. A
+// file that is replaced gets its successor beside it, which takes its owner, group, mode, POSIX ACL
+// and extended attributes, but never a set-user-ID or set-group-ID bit nor file capabilities, and
+// is then renamed over it. Right before the rename the old file is locked and the name is checked
+// to lead to the file the user chose still, so that of two saves over one file only one replaces
+// it. The folder is synced at the end. Whatever fails, the new file is removed again.
 //
-// Only a regular file is replaced, and only one that the user may write and that grants some
-// write permission: a FIFO, a socket, a device node or a folder under the name is refused, and so
-// is a read-only file, for root too, and one marked immutable or append-only. A file that would
-// change owner is refused rather than handed to the user. One whose group the user cannot give
-// (a group the user is not in) keeps its owner and takes the user's group instead, with every
-// permission of its owning group taken away, so that no one gains access. A link under the name
-// is followed, and stays a link, only where the kernel's protection for links in sticky,
-// world-writable folders (fs.protected_symlinks) would follow it, whatever that setting is on this
-// system: there, only links of the user or of the folder's owner are followed. In a folder that
-// only lets files be added (append-only), a new file is made under its name directly, and a file
-// is never replaced: the old one could not be removed.
+// Only a regular file is replaced, and only one that the user may write and that grants some write
+// permission: a FIFO, a socket, a device node or a folder under the name is refused, and so is a
+// read-only file, for root too, and one marked immutable or append-only. A file that would change
+// owner is refused rather than handed to the user. One whose group the user cannot give (a group
+// the user is not in) keeps its owner and takes the user's group instead, with every permission of
+// its owning group taken away, so that no one gains access. In a folder that only lets files be
+// added (append-only), a new file is made under its name directly, and a file is never replaced:
+// the old one could not be removed.
 //
-// While the new file has a name of its own, the writer holds a lock on it. Each save removes the
-// writer's own temporary files in the folder that a killed save left behind: those of its name
-// pattern that belong to the user, have no other name, are unlocked and were last written a
-// minute or more ago.
+// While the new file has a name of its own, the writer holds a lock on it, and the file carries the
+// writer's mark (an extended attribute) where the file system keeps one. Each save removes what a
+// killed save left behind in the folder: files with the writer's name pattern and mark, no other
+// name and no lock, last written a minute or more ago, that belong to the user, or to anyone when
+// the user is root. A file without the mark is never removed.
+//
+// Writing past the process's file size limit fails with EFBIG; the signal that the system sends
+// then (SIGXFSZ) does not end the process.
 class ReplacingFile final {
 public:
     enum class Outcome {
@@ -75,6 +95,8 @@ public:
         AnotherUsersFile,  // replacing it would change its owner
         AppendOnlyFolder,  // the folder lets files be added but not replaced
         FolderNotWritable, // no new file can be made in the folder
+        NoSpace,           // no room for a new file: the disk, its inodes or the quota are used up
+        InUse,             // another save is replacing the file, or a program holds a lock on it
         AccessNotKept,     // the old file's ACL or extended attributes could not be read or kept
         WriteError,        // writing or syncing the new file failed (see the error number)
         NotPutInPlace,     // the new file could not take the name
@@ -87,10 +109,10 @@ public:
         Problem problem = Problem::None;
         // The system's error number behind the problem, where there is one.
         int error = 0;
-        // A file stood under the name; unless the save is done, it is as it was.
+        // A file stood under the name, which the save was to replace.
         bool replacing = false;
-        // The file took the user's group, without any permission for that group.
-        bool groupCleared = false;
+        // After a failure: that file is under the name still, as it was.
+        bool earlierKept = false;
     };
 
     ReplacingFile() = default;
@@ -114,8 +136,8 @@ public:
 
 private:
     Outcome fail(Outcome outcome, Problem problem, int error);
-    Outcome follow(const std::string &path, const FileIdentity &chosen);
-    Outcome checkReplaced(const struct stat &info, const FileIdentity &chosen);
+    Outcome follow(const std::string &path);
+    Outcome checkReplaced(const struct stat &info);
     Outcome create();
     int createNamed(mode_t mode);
     Outcome keepOwner();
@@ -126,17 +148,22 @@ private:
     bool giveName(const std::string &name);
     bool renameWithoutReplacing();
     bool stillReplaced() const;
+    bool earlierKept() const;
     void discard();
 
     Report m_report;
+    std::string m_path;                    // as the caller gave it
+    FileIdentity m_chosen;                 // held until the save is over
     int m_folder = -1;                     // where the target is, once links are followed
     std::string m_name;                    // the target's name in that folder
     std::optional<struct stat> m_replaced; // the target's status, when it exists
-    int m_old = -1;                        // the target, opened for its attributes
+    int m_old = -1;                        // the target, opened to read its attributes and lock it
+    bool m_groupCleared = false; // the new file keeps the user's group, without its permissions
     bool m_appendOnlyFolder = false;
     int m_file = -1;             // the new file, until it is committed
     bool m_unnamed = false;      // the new file was made without a name (O_TMPFILE)
     bool m_underTarget = false;  // the new file was made under the target's name itself
+    bool m_marked = false;       // the new file carries the writer's mark
     std::string m_temporaryName; // the new file's own name, while it has one
 };
 

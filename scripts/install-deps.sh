@@ -53,7 +53,11 @@ test=(
   dbus-x11           #   a session bus for it,
   python3-pyatspi    #   and the AT-SPI bindings that read the tree
   gir1.2-atspi-2.0
-  e2fsprogs          # the file writer's tests save on an ext4 file system of their own
+  e2fsprogs          # the file writer's tests save on an ext4 file system of their own,
+  exfat-fuse         #   on a USB stick's exFAT through FUSE,
+  exfatprogs         #   which they make,
+  sshfs              #   and in a folder served over SFTP through FUSE,
+  openssh-sftp-server #   by a local server
   i3-wm              # the placement tests: a tiling window manager
   i3status           #   with its bar,
   x11-xserver-utils  #   monitors made with xrandr --setmonitor,

@@ -1,3 +1,4 @@
+#include "../platform/FuseFolder.h"
 #include "core/Lattice.h"
 #include "support/BmpBytes.h"
 #include "support/SaveDialogDriver.h"
@@ -12,8 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/acl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+#include <utility>
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
@@ -45,6 +49,16 @@ bool writeFile(const fs::path &path, const std::string &bytes)
     return bool(file.flush());
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const fs::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // The ACL in short text with numeric ids; empty where the file system keeps none.
 std::string aclText(const fs::path &path)
 {
@@ -65,17 +79,51 @@ std::string attribute(const fs::path &path, const char *name)
     return length < 0 ? std::string() : std::string(value, std::size_t(length));
 }
 
-// The program on a bare 1024 × 768 screen, with the blank picture shown.
+// The program on a bare 1024 × 768 screen, with the blank picture shown; the program alone may
+// write files no larger than `fileSizeLimit`.
 struct Program {
-    Program() : places(1024, 768)
+    explicit Program(rlim_t fileSizeLimit = RLIM_INFINITY) : places(1024, 768)
     {
         if (!session.running())
             return;
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return;
+        const rlim_t unlimited = std::exchange(limit.rlim_cur, fileSizeLimit);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return;
         session.launch(CUBISCOPE_PROGRAM);
+        limit.rlim_cur = unlimited;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return;
         const Rect area = places.drawingArea();
         const Raster blank = blankPicture(area.width, area.height);
         ready = session.waitForScreen(
                     area, [&](const Raster &shown) { return shown == blank; }, 20s) == blank;
+    }
+
+    // Draws a cube, asks to save under `path`, which names a file, and answers Yes to the
+    // question whether to replace it; the picture drawn, or an empty one (and a failure of the
+    // test) where a step went wrong.
+    Raster drawAndReplace(const fs::path &path)
+    {
+        const Rect area = places.drawingArea();
+        const Point cube = places.onScreen({75, 40});
+        session.click(cube.x, cube.y);
+        const Raster blank = blankPicture(area.width, area.height);
+        const Raster drawn = session.waitForScreen(
+            area, [&](const Raster &shown) { return shown != blank; }, 10s);
+        if (drawn == blank) {
+            ADD_FAILURE() << "the cube was not drawn";
+            return {};
+        }
+        if (const std::string failure = test::askToSave(session, places.saveImage(), path);
+            !failure.empty()) {
+            ADD_FAILURE() << failure;
+            return {};
+        }
+        session.key("y"); // Yes
+        return drawn;
     }
 
     test::XSession session{1024, 768};
@@ -112,11 +160,7 @@ TEST(EndToEnd, SavesOnlyTheFileThatTheQuestionWasAbout)
     EXPECT_TRUE(fs::is_symlink(picture));
     EXPECT_EQ(fs::read_symlink(picture), "third.bmp");
     EXPECT_EQ(test::fileContents(third), other);
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder.path))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"picture.bmp", "third.bmp"}));
+    EXPECT_EQ(namesIn(folder.path), (std::vector<std::string>{"picture.bmp", "third.bmp"}));
 
     program.session.key("Return"); // OK
     ASSERT_TRUE(
@@ -146,15 +190,8 @@ TEST(EndToEnd, AReplacedFileKeepsItsAclAndAttributes)
     Program program;
     ASSERT_TRUE(program.session.running()) << "Xvfb did not start";
     ASSERT_TRUE(program.ready);
-    const Rect area = program.places.drawingArea();
-    const Point cube = program.places.onScreen({75, 40});
-    program.session.click(cube.x, cube.y);
-    const Raster blank = blankPicture(area.width, area.height);
-    const Raster drawn = program.session.waitForScreen(
-        area, [&](const Raster &shown) { return shown != blank; }, 10s);
-    ASSERT_NE(drawn, blank);
-    ASSERT_EQ(test::askToSave(program.session, program.places.saveImage(), picture), "");
-    program.session.key("y"); // Yes
+    const Raster drawn = program.drawAndReplace(picture);
+    ASSERT_GT(drawn.width(), 0);
 
     const std::string expected = test::bmpFileBytes(drawn);
     const std::string file = test::waitForFile(picture, expected.size());
@@ -171,4 +208,58 @@ TEST(EndToEnd, AReplacedFileKeepsItsAclAndAttributes)
 
     program.session.key("Escape");
     EXPECT_EQ(program.session.waitForExit(10s), 0);
+}
+
+// Yes to the replace question, where saving used to fail: on a USB stick (exFAT through FUSE,
+// which keeps no ACLs) the picture replaces the file; under a file size limit below the
+// picture's size the program says why it could not save, keeps the earlier file, and goes on.
+TEST(EndToEnd, ReplacesAFileOnAUsbStickAndSurvivesAFileSizeLimit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system through FUSE needs root";
+    ASSERT_TRUE(test::privateMounts());
+    PictureFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const test::FuseFolder stick(test::FuseFolder::Kind::Exfat, folder.path / "stick");
+    ASSERT_EQ(stick.failure(), "");
+    struct Case {
+        const char *name;
+        fs::path folder;
+        rlim_t fileSizeLimit = RLIM_INFINITY;
+    };
+    const Case cases[] = {
+        {"on a USB stick", stick.root()},
+        {"under a file size limit", folder.path / "limited", 64 * 1024},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(c.folder);
+        const fs::path picture = c.folder / "picture.bmp";
+        const std::string earlier = "the earlier picture";
+        ASSERT_TRUE(writeFile(picture, earlier));
+
+        Program program(c.fileSizeLimit);
+        ASSERT_TRUE(program.session.running()) << "Xvfb did not start";
+        ASSERT_TRUE(program.ready);
+        const Raster drawn = program.drawAndReplace(picture);
+        ASSERT_GT(drawn.width(), 0);
+
+        if (c.fileSizeLimit == RLIM_INFINITY) {
+            const std::string expected = test::bmpFileBytes(drawn);
+            const std::string file = test::waitForFile(picture, expected.size());
+            EXPECT_EQ(file.size(), expected.size());
+            EXPECT_TRUE(file == expected);
+        } else {
+            // "Stream write error." beside the main window, both captioned with the program's
+            // name.
+            ASSERT_TRUE(program.session.waitForWindows("^Cubiscope$", 2));
+            EXPECT_EQ(test::fileContents(picture), earlier);
+            program.session.key("Return"); // OK
+            ASSERT_TRUE(program.session.waitForWindows("^Cubiscope$", 1, 10s,
+                                                       test::XSession::Keyboard::Anywhere));
+        }
+        EXPECT_EQ(namesIn(c.folder), std::vector<std::string>{"picture.bmp"});
+        program.session.key("Escape");
+        EXPECT_EQ(program.session.waitForExit(10s), 0);
+    }
 }

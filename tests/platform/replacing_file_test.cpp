@@ -1,3 +1,4 @@
+#include "FuseFolder.h"
 #include "ProbePicture.h"
 #include "platform/ReplacingFile.h"
 #include "support/BmpBytes.h"
@@ -11,9 +12,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <sched.h>
 #include <spawn.h>
@@ -49,7 +53,10 @@ struct ProcessRun {
 };
 
 // Runs a program (looked up on the PATH) and waits for it; its exit status and what it printed.
-ProcessRun run(std::vector<std::string> arguments)
+// With `answer`, each line that it prints is a step at which it waits for a line: `answer` sees
+// the step first, and the output is what follows the last step.
+ProcessRun run(std::vector<std::string> arguments,
+               const std::function<void(const std::string &step)> &answer = {})
 {
     std::vector<char *> argv;
     for (std::string &argument : arguments)
@@ -58,21 +65,36 @@ ProcessRun run(std::vector<std::string> arguments)
 
     ProcessRun result;
     int out[2];
-    if (pipe(out) != 0)
+    int in[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
         return result;
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return result;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    close(in[0]);
     char buffer[4096];
     ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
         result.output.append(buffer, std::size_t(n));
+        for (std::size_t end; answer && (end = result.output.find('\n')) != std::string::npos;) {
+            answer(result.output.substr(0, end));
+            result.output.erase(0, end + 1);
+            if (::write(in[1], "\n", 1) != 1)
+                break;
+        }
+    }
     close(out[0]);
+    close(in[1]);
     int status = 0;
     if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
@@ -127,6 +149,15 @@ bool setAcl(const fs::path &path, acl_type_t type, const char *text)
     return set;
 }
 
+// Lets the program in the file take any user's identity (cap_setuid=ep), as setcap would.
+bool setCapabilities(const fs::path &path)
+{
+    vfs_cap_data capabilities{};
+    capabilities.magic_etc = VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE;
+    capabilities.data[0].permitted = 1u << CAP_SETUID;
+    return ::setxattr(path.c_str(), "security.capability", &capabilities, XATTR_CAPS_SZ_2, 0) == 0;
+}
+
 // An ACL in short text, numeric ids: "u::rw-,u:1234:rw-,g::r--,m::rw-,o::---"; empty for none,
 // or for one that says no more than the mode.
 std::string aclText(const fs::path &path, acl_type_t type)
@@ -165,28 +196,34 @@ std::string userAttributes(const fs::path &path)
     return text;
 }
 
+// The file capabilities of a file, as the bytes the kernel keeps; empty for none.
+std::string capabilities(const fs::path &path)
+{
+    std::string value(256, '\0');
+    const ssize_t length =
+        ::lgetxattr(path.c_str(), "security.capability", value.data(), value.size());
+    return length < 0 ? std::string() : value.substr(0, std::size_t(length));
+}
+
 // One entry of a folder tree as the file system holds it: its kind, mode and owners, its bytes
-// (a regular file's, as a digest) or its link's target, its ACL (a folder's default ACL too) and
-// its user attributes.
+// (a regular file's, as a digest) or its link's target, its ACL (a folder's default ACL too), its
+// user attributes and its file capabilities.
 struct Entry {
-    std::string status;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
     std::string content;
     std::string acl;
     std::string attributes;
+    std::string capabilities;
     bool operator==(const Entry &) const = default;
 };
 
 void PrintTo(const Entry &entry, std::ostream *out)
 {
-    *out << entry.status << " [" << entry.content << "] acl " << entry.acl << " attributes "
-         << entry.attributes;
-}
-
-std::string status(mode_t mode, uid_t owner, gid_t group)
-{
-    std::ostringstream text;
-    text << std::oct << mode << std::dec << ' ' << owner << ':' << group;
-    return text.str();
+    *out << std::oct << entry.mode << std::dec << ' ' << entry.owner << ':' << entry.group << " ["
+         << entry.content << "] acl " << entry.acl << " attributes " << entry.attributes
+         << (entry.capabilities.empty() ? "" : " with capabilities");
 }
 
 std::string digest(const std::string &bytes)
@@ -204,7 +241,9 @@ Entry entryOf(const fs::path &path)
     struct stat info {};
     ::lstat(path.c_str(), &info);
     Entry entry;
-    entry.status = status(info.st_mode, info.st_uid, info.st_gid);
+    entry.mode = info.st_mode;
+    entry.owner = info.st_uid;
+    entry.group = info.st_gid;
     if (S_ISREG(info.st_mode))
         entry.content = digest(contents(path));
     else if (S_ISLNK(info.st_mode))
@@ -215,6 +254,7 @@ Entry entryOf(const fs::path &path)
             entry.acl += '|' + aclText(path, ACL_TYPE_DEFAULT);
     }
     entry.attributes = userAttributes(path);
+    entry.capabilities = capabilities(path);
     return entry;
 }
 
@@ -273,6 +313,7 @@ public:
     }
 
     bool ready() const { return !m_root.empty(); }
+    const fs::path &base() const { return m_base; }
     const fs::path &root() const { return m_root; }
     bool onDisk() const { return m_onDisk; }
 
@@ -317,23 +358,38 @@ private:
 } // namespace
 
 // Each save for real, in a process of its own (the probe): as an unprivileged user where
-// permissions matter (or as root, where root's powers are the point), under a file size limit, on
-// a full disk or with a system call made to fail, with the name changed after the user answered
-// the dialog's question. A failure must leave everything as it was, every entry's bytes, mode,
-// owners, ACL and attributes, nothing left over either. A save that goes through changes only the
-// one file it writes, which keeps its owner, group, mode, ACL and user attributes, and a link to
-// it stays a link; a new file gets what any new file gets there.
+// permissions matter (or as root, where root's powers are the point), under a file size limit, on a
+// full disk or with a system call made to fail, on FUSE file systems without ACLs, with the name
+// changed while the dialog's question is open or once the picture is written. A failure must leave
+// everything as it was, every entry's bytes, mode, owners, ACL and attributes, nothing left over
+// either, and the report says that the earlier file is unchanged only where it is. A save that goes
+// through changes only the one file it writes, which keeps its owner, group, mode, ACL and user
+// attributes, but no set-ID bit or file capabilities, and a link to it stays a link; a new file
+// gets what any new file gets there.
 TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
 {
-    enum class At { Nothing, File, Fifo, Socket, Device, Link };
+    enum class At { Nothing, File, Fifo, Socket, Device, Link, LinkedFolder };
     enum class Saver { Nobody, Root };
     enum class Who { Saver, Other };
     enum class Mark { None, AppendOnlyFolder, AppendOnlyFile };
-    // A temporary file of the writer's in the folder before the save: abandoned by a killed save
-    // a while ago, locked by a save still going on, written just now, or another user's.
-    enum class Temporary { None, Abandoned, Locked, Recent, AnotherUsers };
-    // What changes between the dialog's question and the save.
-    enum class Meanwhile { Nothing, LinkedElsewhere, Planted, Removed };
+    // The file system: the scratch disk, or one through FUSE (a USB stick, a network folder).
+    enum class On { Disk, Exfat, Sftp };
+    // A file named like the writer's own in the folder before the save: abandoned by a killed
+    // save a while ago, locked by a save still going on, written just now, another user's, or
+    // a file of the user's that merely has such a name (without the writer's mark).
+    enum class Temporary { None, Abandoned, Locked, Recent, AnotherUsers, UsersOwnFile };
+    // What changes while the dialog's question is open, or once the picture is written, before
+    // the commit.
+    enum class Meanwhile {
+        Nothing,
+        LinkedElsewhere, // the file is swapped for a link to another file
+        Planted,         // a file appears under a name chosen as a new one
+        Removed,         // the file is removed
+        Remade,          // the file is removed, and another made under its name
+        Locked,          // another save holds the file's lock
+        RenamedOver,     // before the commit, another file is renamed over the name
+        FolderRemade,    // before the commit, the folder is removed and made again
+    };
     struct Case {
         const char *name;
         At at = At::File;         // what the name is before the save
@@ -349,11 +405,13 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         const char *fileAcl = nullptr;          // extended ACL of the file
         const char *folderDefaultAcl = nullptr; // what new files in the folder get
         bool attributes = false;                // user attributes on the file
+        bool capabilities = false;              // file capabilities on the file
         bool secondName = false;                // the file has another name in the folder
         Mark mark = Mark::None;
         Temporary temporary = Temporary::None;
         bool diskFull = false;
         Meanwhile meanwhile = Meanwhile::Nothing;
+        On on = On::Disk;
         // The written file, where it is not as before: a new one's mode and ACL, or the group
         // that could not be kept (the saver's instead, without permissions), and its ACL then.
         mode_t newMode = 0644;
@@ -363,6 +421,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     const std::vector<std::string> sizeLimit{"--file-size-limit", "4096"};
     const std::vector<std::string> refuseRename{"--refuse-rename"};
     const std::vector<std::string> noTmpfile{"--no-unnamed-temporary-files"};
+    const std::vector<std::string> withoutProc{"--without-proc"};
     const auto both = [](std::vector<std::string> a, const std::vector<std::string> &b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -373,10 +432,12 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     tooLongPath += "picture.bmp";
     const char *const sharedAcl = "u::rw-,u:1234:rw-,g::r--,m::rw-,o::---";
     const char *const folderAcl = "u::rwx,u:1234:rw-,g::r-x,m::rwx,o::r-x";
+    // A name of the writer's own pattern.
+    const std::string temporaryName = "Cubiscope-abc123def456gh78.tmp";
     // clang-format off
     const Case cases[] = {
-        // The set-up works; owner, group and whole mode are kept, special bits too, whoever owns
-        // the file, and none of the earlier (longer) file's bytes remain.
+        // The set-up works; owner, group and mode are kept, whoever owns the file, but no set-ID
+        // bit or file capability, and none of the earlier (longer) file's bytes remain.
         {.name = "writable file and folder"},
         {.name = "own file 0640", .fileMode = 0640},
         {.name = "own file 0604", .fileMode = 0604},
@@ -385,43 +446,60 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "another user's 0640 file, saved by root", .fileMode = 0640, .saver = Saver::Root, .fileOwner = Who::Other, .fileGroup = Who::Other},
         {.name = "another user's write-only file, saved by root", .fileMode = 0200, .saver = Saver::Root, .fileOwner = Who::Other, .fileGroup = Who::Other},
         {.name = "another user's set-group-ID file, saved by root", .fileMode = 02660, .saver = Saver::Root, .fileOwner = Who::Other, .fileGroup = Who::Other},
+        {.name = "another user's set-user-ID file with file capabilities, saved by root", .fileMode = 04755, .saver = Saver::Root, .fileOwner = Who::Other, .capabilities = true},
         {.name = "existing 251-byte name", .fileName = std::string(247, 'n') + ".bmp"},
 
         // Refusals.
-        {.name = "read-only file", .fileMode = 0444, .expect = "CannotCreate ReadOnlyFile -"},
-        {.name = "file readable by its owner only", .fileMode = 0400, .expect = "CannotCreate ReadOnlyFile -"},
-        {.name = "file without any permission", .fileMode = 0000, .expect = "CannotCreate ReadOnlyFile -"},
-        {.name = "writable file in a read-only folder", .folderMode = 0555, .expect = "CannotCreate FolderNotWritable EACCES"},
+        {.name = "read-only file", .fileMode = 0444, .expect = "CannotCreate ReadOnlyFile - kept"},
+        {.name = "file readable by its owner only", .fileMode = 0400, .expect = "CannotCreate ReadOnlyFile - kept"},
+        {.name = "file without any permission", .fileMode = 0000, .expect = "CannotCreate ReadOnlyFile - kept"},
+        {.name = "writable file in a read-only folder", .folderMode = 0555, .expect = "CannotCreate FolderNotWritable EACCES kept"},
         {.name = "new file in a read-only folder", .at = At::Nothing, .folderMode = 0555, .expect = "CannotCreate FolderNotWritable EACCES"},
         {.name = "name the file system rejects", .at = At::Nothing, .expect = "CannotCreate NameTooLong ENAMETOOLONG", .fileName = std::string(300, 'n') + ".bmp"},
         {.name = "path longer than the system allows", .at = At::Nothing, .expect = "CannotCreate NameTooLong ENAMETOOLONG", .fileName = tooLongPath},
         {.name = "FIFO", .at = At::Fifo, .fileMode = 0666, .expect = "CannotCreate NotARegularFile -"},
         {.name = "socket", .at = At::Socket, .fileMode = 0666, .expect = "CannotCreate NotARegularFile -"},
         {.name = "device node, saved by root", .at = At::Device, .fileMode = 0666, .expect = "CannotCreate NotARegularFile -", .saver = Saver::Root},
-        {.name = "read-only file, saved by root", .fileMode = 0444, .expect = "CannotCreate ReadOnlyFile -", .saver = Saver::Root, .fileOwner = Who::Other},
-        {.name = "file readable by its owner only, saved by root", .fileMode = 0400, .expect = "CannotCreate ReadOnlyFile -", .saver = Saver::Root, .fileOwner = Who::Other},
-        {.name = "file without any permission, saved by root", .fileMode = 0000, .expect = "CannotCreate ReadOnlyFile -", .saver = Saver::Root, .fileOwner = Who::Other},
-        {.name = "another user's writable file in one's own folder", .fileMode = 0666, .expect = "CannotCreate AnotherUsersFile EPERM", .fileOwner = Who::Other, .fileGroup = Who::Other},
-        {.name = "append-only file", .expect = "CannotCreate ProtectedFile EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFile},
+        {.name = "read-only file, saved by root", .fileMode = 0444, .expect = "CannotCreate ReadOnlyFile - kept", .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "file readable by its owner only, saved by root", .fileMode = 0400, .expect = "CannotCreate ReadOnlyFile - kept", .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "file without any permission, saved by root", .fileMode = 0000, .expect = "CannotCreate ReadOnlyFile - kept", .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "another user's writable file in one's own folder", .fileMode = 0666, .expect = "CannotCreate AnotherUsersFile EPERM kept", .fileOwner = Who::Other, .fileGroup = Who::Other},
+        {.name = "append-only file", .expect = "CannotCreate ProtectedFile EPERM kept", .saver = Saver::Root, .mark = Mark::AppendOnlyFile},
 
         // Faults for real: nothing changes, nothing is left.
-        {.name = "write beyond the file size limit", .options = sizeLimit, .expect = "WriteFailed WriteError EFBIG"},
-        {.name = "disk full", .expect = "WriteFailed WriteError ENOSPC", .diskFull = true},
-        {.name = "rename refused once the data is written", .options = refuseRename, .expect = "CannotCreate NotPutInPlace EPERM"},
+        {.name = "write beyond the file size limit", .options = sizeLimit, .expect = "WriteFailed WriteError EFBIG kept"},
+        {.name = "disk full", .expect = "WriteFailed WriteError ENOSPC kept", .diskFull = true},
+        {.name = "no room for a new file", .options = {"--no-room-for-files"}, .expect = "CannotCreate NoSpace ENOSPC kept"},
+        {.name = "the new file's sync fails", .options = {"--fail-file-sync"}, .expect = "WriteFailed WriteError EIO kept"},
+        {.name = "the new file's sync fails, new file", .at = At::Nothing, .options = {"--fail-file-sync"}, .expect = "WriteFailed WriteError EIO"},
+        {.name = "rename refused once the data is written", .options = refuseRename, .expect = "CannotCreate NotPutInPlace EPERM kept"},
         {.name = "no unnamed temporary files", .options = noTmpfile},
         {.name = "no unnamed temporary files, new file", .at = At::Nothing, .options = noTmpfile},
-        {.name = "no unnamed temporary files, write beyond the limit", .options = both(noTmpfile, sizeLimit), .expect = "WriteFailed WriteError EFBIG"},
-        {.name = "no unnamed temporary files, rename refused", .options = both(noTmpfile, refuseRename), .expect = "CannotCreate NotPutInPlace EPERM"},
+        {.name = "no unnamed temporary files, write beyond the limit", .options = both(noTmpfile, sizeLimit), .expect = "WriteFailed WriteError EFBIG kept"},
+        {.name = "no unnamed temporary files, rename refused", .options = both(noTmpfile, refuseRename), .expect = "CannotCreate NotPutInPlace EPERM kept"},
         {.name = "new file, rename refused (it is linked, not renamed)", .at = At::Nothing, .options = refuseRename},
         // The picture is in place; only its name may not be on disk yet.
         {.name = "folder sync fails", .options = {"--fail-folder-sync"}, .expect = "NotConfirmed FolderNotSynced EIO"},
+        // Without /proc, attributes are read through the open file, and a new file is named from
+        // the start.
+        {.name = "no /proc, ACL and user attribute kept", .fileMode = 0660, .options = withoutProc, .fileAcl = sharedAcl, .attributes = true},
+        {.name = "no /proc, new file", .at = At::Nothing, .options = withoutProc},
 
-        // Links.
+        // FUSE file systems without ACLs or user attributes, as USB sticks and network folders
+        // are mounted; the exFAT one belongs to the saver, as a stick mounted for the user does.
+        {.name = "exFAT through FUSE", .on = On::Exfat},
+        {.name = "exFAT through FUSE, new file", .at = At::Nothing, .on = On::Exfat, .newMode = 0777},
+        {.name = "SFTP through FUSE, saved by root", .fileMode = 0640, .saver = Saver::Root, .on = On::Sftp},
+        {.name = "SFTP through FUSE, new file, saved by root", .at = At::Nothing, .saver = Saver::Root, .on = On::Sftp},
+
+        // Links, at the name or on the way to it.
         {.name = "one's own link in a sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777},
         {.name = "another user's link in a sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777, .expect = "CannotCreate LinkNotFollowed -", .saver = Saver::Root, .fileOwner = Who::Other},
         {.name = "one's own link in another user's sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777, .saver = Saver::Root, .folderOwner = Who::Other},
         {.name = "the folder owner's link in a sticky world-writable folder", .at = At::Link, .fileMode = 0640, .folderMode = 01777, .saver = Saver::Root, .fileOwner = Who::Other, .folderOwner = Who::Other},
         {.name = "another user's link in a folder that is not sticky", .at = At::Link, .fileMode = 0640, .folderMode = 0777, .saver = Saver::Root, .fileOwner = Who::Other},
+        {.name = "one's own link to a folder, in a sticky world-writable folder", .at = At::LinkedFolder, .fileMode = 0640, .folderMode = 01777},
+        {.name = "another user's link to a folder, in a sticky world-writable folder", .at = At::LinkedFolder, .fileMode = 0640, .folderMode = 01777, .expect = "CannotCreate LinkNotFollowed -", .saver = Saver::Root, .fileOwner = Who::Other},
 
         // Who may read and write stays as it was.
         {.name = "ACL and user attribute kept", .fileMode = 0660, .fileAcl = sharedAcl, .attributes = true},
@@ -435,37 +513,45 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "file swapped for a link to another file after the question", .folderMode = 0775, .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::LinkedElsewhere},
         {.name = "file planted after the create question, saved by root", .at = At::Nothing, .expect = "CannotCreate Appeared -", .saver = Saver::Root, .meanwhile = Meanwhile::Planted},
         {.name = "file removed after the replace question", .expect = "CannotCreate Gone -", .meanwhile = Meanwhile::Removed},
+        {.name = "another file made under the name during the question, saved by root", .expect = "CannotCreate Changed -", .saver = Saver::Root, .meanwhile = Meanwhile::Remade},
+        {.name = "another file renamed over the name before the commit", .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::RenamedOver},
+        {.name = "the folder removed and made again before the commit", .expect = "CannotCreate NotPutInPlace ENOENT", .meanwhile = Meanwhile::FolderRemade},
+        {.name = "another save is replacing the file", .expect = "CannotCreate InUse - kept", .meanwhile = Meanwhile::Locked},
 
         // Append-only folders: a new file is linked under its name, and nothing is replaced.
         {.name = "append-only folder, new file", .at = At::Nothing, .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
         {.name = "append-only folder, new file, no unnamed temporary files", .at = At::Nothing, .options = noTmpfile, .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
-        {.name = "append-only folder, existing file", .expect = "CannotCreate AppendOnlyFolder EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
-        {.name = "append-only folder, existing file, no unnamed temporary files", .options = noTmpfile, .expect = "CannotCreate AppendOnlyFolder EPERM", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
+        {.name = "append-only folder, existing file", .expect = "CannotCreate AppendOnlyFolder EPERM kept", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
+        {.name = "append-only folder, existing file, no unnamed temporary files", .options = noTmpfile, .expect = "CannotCreate AppendOnlyFolder EPERM kept", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
 
-        // What killed saves left: only the user's own, unused, abandoned ones go.
+        // What killed saves left: only the writer's own (named and marked so), unused, abandoned
+        // ones go; the user's or, for root, anyone's.
         {.name = "an abandoned temporary file of one's own is removed", .temporary = Temporary::Abandoned},
         {.name = "an abandoned temporary file is removed on a new file's save", .at = At::Nothing, .options = noTmpfile, .temporary = Temporary::Abandoned},
         {.name = "a temporary file that a live save holds is kept", .temporary = Temporary::Locked},
         {.name = "a temporary file written just now is kept", .temporary = Temporary::Recent},
         {.name = "another user's temporary file is kept", .temporary = Temporary::AnotherUsers},
+        {.name = "root removes another user's abandoned temporary file", .saver = Saver::Root, .temporary = Temporary::AnotherUsers},
+        {.name = "a file of one's own named like a temporary file is kept", .temporary = Temporary::UsersOwnFile},
+        {.name = "a file named like a temporary file is replaced", .fileName = temporaryName},
     };
     // clang-format on
     const std::string earlier(100'000, '\x5a'); // longer than the picture
     const std::string picture = test::bmpFileBytes(test::probePicture(200, 100));
-    const std::string temporaryName = "Cubiscope-abc123.tmp";
     const bool root = geteuid() == Root;
     Scratch scratchDisk;
     ASSERT_TRUE(scratchDisk.ready());
+    std::map<On, std::unique_ptr<test::FuseFolder>> fuse;
     std::vector<std::string> skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const bool needsRoot = c.saver == Saver::Root || c.fileOwner == Who::Other ||
-                               c.fileGroup == Who::Other || c.folderOwner == Who::Other ||
-                               c.at == At::Device || c.mark != Mark::None ||
-                               c.temporary == Temporary::AnotherUsers;
+        const bool needsRoot =
+            c.saver == Saver::Root || c.fileOwner == Who::Other || c.fileGroup == Who::Other ||
+            c.folderOwner == Who::Other || c.at == At::Device || c.mark != Mark::None ||
+            c.temporary == Temporary::AnotherUsers || c.options == withoutProc || c.on != On::Disk;
         if ((needsRoot && !root) || (c.diskFull && !scratchDisk.onDisk())) {
             skipped.push_back(c.name);
-            continue; // only root can give files away, make device nodes and mark folders
+            continue; // only root can give files away, make device nodes, mark folders and mount
         }
         const uid_t saver = !root ? geteuid() : c.saver == Saver::Root ? Root : Nobody;
         const uid_t other = saver == Root ? Nobody : Root;
@@ -473,12 +559,27 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         const auto owner = [&](Who who) { return who == Who::Saver ? saver : other; };
         const auto group = [&](Who who) { return who == Who::Saver ? saverGroup : gid_t(other); };
 
-        const fs::path scratch = scratchDisk.root() / "case";
+        fs::path on = scratchDisk.root();
+        if (c.on != On::Disk) {
+            const auto kind =
+                c.on == On::Exfat ? test::FuseFolder::Kind::Exfat : test::FuseFolder::Kind::Sftp;
+            if (!fuse[c.on]) {
+                const fs::path base = scratchDisk.base() / ("fuse" + std::to_string(int(c.on)));
+                fuse[c.on] = std::make_unique<test::FuseFolder>(kind, base);
+            }
+            ASSERT_EQ(fuse[c.on]->failure(), "");
+            on = fuse[c.on]->root();
+        }
+        // exFAT keeps no owners or modes: each file shows those of the mount.
+        const bool owners = c.on != On::Exfat;
+        const fs::path scratch = on / "case";
         ASSERT_TRUE(fs::create_directory(scratch));
-        ASSERT_EQ(::chmod(scratch.c_str(), 0755), 0);
+        if (owners) {
+            ASSERT_EQ(::chmod(scratch.c_str(), 0755), 0);
+        }
         const fs::path folder = scratch / "folder";
         ASSERT_TRUE(fs::create_directory(folder));
-        const fs::path path = folder / c.fileName;
+        fs::path path = folder / c.fileName;
         // A link leads to a file of the saver's in a folder of the saver's own.
         const fs::path target = scratch / "private/target.bmp";
         fs::path written = path;
@@ -499,21 +600,35 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
             break;
         case At::Link:
+        case At::LinkedFolder:
             ASSERT_TRUE(fs::create_directory(scratch / "private"));
             setModeAndOwner(scratch / "private", 0700, saver, saverGroup);
             ASSERT_TRUE(writeFile(target, earlier));
             setModeAndOwner(target, c.fileMode, saver, saverGroup);
-            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+            if (c.at == At::Link) {
+                ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+            } else { // the name is the file's, in a folder reached through the link
+                ASSERT_EQ(::symlink(target.parent_path().c_str(), (folder / "dir").c_str()), 0);
+                setModeAndOwner(folder / "dir", 0, owner(c.fileOwner), group(c.fileOwner));
+                path = folder / "dir" / target.filename();
+            }
             written = target;
             break;
         }
-        if (c.at != At::Nothing)
+        if (c.at != At::Nothing && c.at != At::LinkedFolder && owners)
             setModeAndOwner(path, c.fileMode, owner(c.fileOwner), group(c.fileGroup));
+        if (c.at == At::File && owners) { // saved a while ago
+            const timespec anHourAgo[2] = {{std::time(nullptr) - 3600, 0},
+                                           {std::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+        }
         if (c.fileAcl)
             supported = supported && setAcl(path, ACL_TYPE_ACCESS, c.fileAcl);
         if (c.attributes)
             supported = supported && ::setxattr(path.c_str(), "user.comment", "kept", 4, 0) == 0 &&
                         ::setxattr(path.c_str(), "user.origin", "tri-bar", 7, 0) == 0;
+        if (c.capabilities)
+            supported = supported && setCapabilities(path);
         if (c.secondName) {
             ASSERT_EQ(::link(path.c_str(), (folder / "other name.bmp").c_str()), 0);
         }
@@ -522,37 +637,22 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             ASSERT_TRUE(writeFile(temporary, "abandoned picture"));
             const uid_t temporaryOwner = c.temporary == Temporary::AnotherUsers ? other : saver;
             setModeAndOwner(temporary, 0600, temporaryOwner, gid_t(temporaryOwner));
+            if (c.temporary != Temporary::UsersOwnFile)
+                supported = supported && ::setxattr(temporary.c_str(), "user.cubiscope.unfinished",
+                                                    "1", 1, 0) == 0;
             if (c.temporary != Temporary::Recent) {
                 const timespec anHourAgo[2] = {{std::time(nullptr) - 3600, 0},
                                                {std::time(nullptr) - 3600, 0}};
                 ASSERT_EQ(::utimensat(AT_FDCWD, temporary.c_str(), anHourAgo, 0), 0);
             }
         }
-        setModeAndOwner(folder, c.folderMode, owner(c.folderOwner), group(c.folderOwner));
+        if (owners)
+            setModeAndOwner(folder, c.folderMode, owner(c.folderOwner), group(c.folderOwner));
         if (c.folderDefaultAcl)
             supported = supported && setAcl(folder, ACL_TYPE_DEFAULT, c.folderDefaultAcl);
         if (c.mark != Mark::None)
             supported = supported &&
                         setFlag(c.mark == Mark::AppendOnlyFile ? path : folder, FS_APPEND_FL, true);
-
-        // The dialog's question is about the file that the name stands for now.
-        const FileIdentity chosen = identifyFile(path);
-        switch (c.meanwhile) {
-        case Meanwhile::Nothing:
-            break;
-        case Meanwhile::LinkedElsewhere: // by another member of a group-writable folder
-            ASSERT_TRUE(writeFile(folder / "third.bmp", earlier));
-            ASSERT_EQ(::symlink("third.bmp", (folder / "swap").c_str()), 0);
-            ASSERT_EQ(::rename((folder / "swap").c_str(), path.c_str()), 0);
-            break;
-        case Meanwhile::Planted:
-            ASSERT_TRUE(writeFile(path, earlier));
-            setModeAndOwner(path, 0644, other, gid_t(other));
-            break;
-        case Meanwhile::Removed:
-            ASSERT_TRUE(fs::remove(path));
-            break;
-        }
         int lock = -1;
         if (c.temporary == Temporary::Locked) {
             lock = ::open((folder / temporaryName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -562,19 +662,52 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             supported = supported && scratchDisk.fill();
 
         if (supported) {
-            const Tree before = snapshot(scratch);
-            std::vector<std::string> arguments{CUBISCOPE_SAVE_PROBE,
-                                               path.string(),
-                                               "200",
-                                               "100",
-                                               "--expect",
-                                               chosen.exists ? std::to_string(chosen.device) + ':' +
-                                                                   std::to_string(chosen.inode)
-                                                             : "absent"};
+            std::vector<std::string> arguments{CUBISCOPE_SAVE_PROBE, path.string(), "200", "100"};
             if (root && saver == Nobody)
                 arguments.push_back("--as-nobody");
             arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-            const ProcessRun save = run(arguments);
+            // What the save may change is what stands once nothing else changes any more.
+            Tree before;
+            const auto meanwhile = [&](const std::string &step) {
+                if (step == "question") {
+                    switch (c.meanwhile) {
+                    case Meanwhile::LinkedElsewhere: // by another member of the folder's group
+                        ASSERT_TRUE(writeFile(folder / "third.bmp", earlier));
+                        ASSERT_EQ(::symlink("third.bmp", (folder / "swap").c_str()), 0);
+                        ASSERT_EQ(::rename((folder / "swap").c_str(), path.c_str()), 0);
+                        break;
+                    case Meanwhile::Planted:
+                        ASSERT_TRUE(writeFile(path, earlier));
+                        setModeAndOwner(path, 0644, other, gid_t(other));
+                        break;
+                    case Meanwhile::Removed:
+                        ASSERT_TRUE(fs::remove(path));
+                        break;
+                    case Meanwhile::Remade: // which ext4 gives the same inode number at once
+                        ASSERT_TRUE(fs::remove(path));
+                        ASSERT_TRUE(writeFile(path, "another user's file"));
+                        setModeAndOwner(path, 0666, other, gid_t(other));
+                        break;
+                    case Meanwhile::Locked: // as a save of the writer does before its rename
+                        lock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+                        break;
+                    default:
+                        break;
+                    }
+                } else if (c.meanwhile == Meanwhile::RenamedOver) {
+                    ASSERT_TRUE(writeFile(folder / "third.bmp", earlier + "3"));
+                    ASSERT_EQ(::rename((folder / "third.bmp").c_str(), path.c_str()), 0);
+                } else if (c.meanwhile == Meanwhile::FolderRemade) {
+                    fs::remove_all(folder);
+                    ASSERT_TRUE(fs::create_directory(folder));
+                    ASSERT_TRUE(writeFile(path, earlier));
+                } else {
+                    return; // the new file may have a name of its own by now
+                }
+                before = snapshot(scratch);
+            };
+            const ProcessRun save = run(arguments, meanwhile);
 
             EXPECT_EQ(save.output, c.expect);
             const bool expectWritten =
@@ -584,18 +717,25 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             if (expectWritten) {
                 const std::string key = written.lexically_relative(scratch).string();
                 Entry &file = expected[key];
-                if (!before.contains(key))
-                    file = {status(S_IFREG | c.newMode, saver, saverGroup), "",
-                            c.newAcl ? c.newAcl : "", ""};
+                if (!before.contains(key)) {
+                    file = {};
+                    file.mode = S_IFREG | c.newMode;
+                    file.owner = saver;
+                    file.group = saverGroup;
+                    file.acl = c.newAcl ? c.newAcl : "";
+                }
                 file.content = digest(picture);
+                file.mode &= ~mode_t(S_ISUID | S_ISGID);
+                file.capabilities.clear();
                 if (c.groupCleared) {
                     // With an ACL, the group bits are its mask, which stays.
-                    const mode_t kept = c.fileMode & ~mode_t(S_ISGID | (c.fileAcl ? 0 : 070));
-                    file.status = status(S_IFREG | kept, saver, saverGroup);
+                    file.mode &= ~mode_t(c.fileAcl ? 0 : 070);
+                    file.group = saverGroup;
                     if (c.newAcl)
                         file.acl = c.newAcl;
                 }
-                if (c.temporary == Temporary::Abandoned)
+                if (c.temporary == Temporary::Abandoned ||
+                    (c.temporary == Temporary::AnotherUsers && saver == Root))
                     expected.erase("folder/" + temporaryName);
             }
             EXPECT_EQ(snapshot(scratch), expected);
@@ -617,7 +757,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
 }
 
 // The identity that the save dialog notes follows links to the file they lead to, and is none
-// where nothing is found.
+// where nothing is found. While it lives, the file's inode stays taken: a file made under the
+// name once it is removed is another.
 TEST(ReplacingFile, IdentifiesTheFileThatANameLeadsTo)
 {
     Scratch scratch;
@@ -628,10 +769,16 @@ TEST(ReplacingFile, IdentifiesTheFileThatANameLeadsTo)
     ASSERT_EQ(::symlink("picture.bmp", link.c_str()), 0);
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
-    const FileIdentity identity{true, info.st_dev, info.st_ino};
+    const FileIdentity identity = identifyFile(file.string());
 
-    EXPECT_EQ(identifyFile(file.string()), identity);
+    EXPECT_TRUE(identity.is(info));
     EXPECT_EQ(identifyFile(link.string()), identity);
     EXPECT_EQ(identifyFile((scratch.root() / "missing.bmp").string()), FileIdentity{});
     EXPECT_EQ(identifyFile(std::string("pic\0ture", 8)), FileIdentity{});
+
+    ASSERT_TRUE(fs::remove(file));
+    ASSERT_TRUE(writeFile(file, "another"));
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_FALSE(identity.is(info));
+    EXPECT_NE(identifyFile(file.string()), identity);
 }

@@ -1,28 +1,33 @@
-// Saves a picture the way Save Image does, in a process of its own, without Qt: the core's BMP
-// encoder into a ReplacingFile. The tests of the writer run it where a save needs another user, a
-// limit that would hit the test runner too, or a system call that fails for real:
+// Saves a picture the way Save Image does, in a process of its own, without Qt: it notes the file
+// that the name stands for, as the save dialog does when it asks its question, and writes the
+// core's BMP encoding into a ReplacingFile. The tests of the writer run it where a save needs
+// another user, a limit that would hit the test runner too, or a system call that fails for real:
 //
-//   save_probe FILE WIDTH HEIGHT --expect absent|DEVICE:INODE [--as-nobody]
-//              [--file-size-limit BYTES] [--refuse-rename] [--no-unnamed-temporary-files]
-//              [--fail-folder-sync]
+//   save_probe FILE WIDTH HEIGHT [--as-nobody] [--without-proc] [--file-size-limit BYTES]
+//              [--refuse-rename] [--no-unnamed-temporary-files] [--no-room-for-files]
+//              [--fail-file-sync] [--fail-folder-sync]
 //
-// --expect names the file that the user agreed to replace, or none for a new file, as the save
-// dialog notes it. --as-nobody drops to the unprivileged user 65534 first (the tests run as root,
-// which ignores file permissions). --refuse-rename makes every rename fail with EPERM, as for a
-// target that cannot be replaced once the data is written. --no-unnamed-temporary-files makes the
-// file system refuse O_TMPFILE, as older kernels and some file systems do. --fail-folder-sync
-// makes the sync of the folder fail with EIO: the writer opens the folder first, so it gets the
-// lowest free descriptor, and only the sync of that descriptor fails.
+// It prints "question" once it has noted the file, and "commit" once the picture is written, each
+// on a line of its own, and goes on after each when it reads a line: what the user, or someone
+// else, does meanwhile happens then. --as-nobody drops to the unprivileged user 65534 first (the
+// tests run as root, which ignores file permissions). --without-proc unmounts /proc, in a mount
+// namespace of the probe's own. --refuse-rename makes every rename fail with EPERM, as for a target
+// that cannot be replaced once the data is written. --no-unnamed-temporary-files makes the file
+// system refuse O_TMPFILE, as older kernels and some file systems do. --no-room-for-files makes
+// every file's creation fail with ENOSPC, as on a full disk. --fail-file-sync and
+// --fail-folder-sync make the sync of the new file, or of its folder, fail with EIO: the probe
+// finds their descriptors once the new file is made (the only one open for writing, and the only
+// folder open for reading).
 //
-// The umask is 022, so that new files are made as the tests expect. Prints what came of the save,
-// as "OUTCOME PROBLEM ERROR" (the names of ReplacingFile's outcome and problem, and the error
-// number's name or "-"). Exit status: 0 the picture is under the name, 1 it is not, 2 the probe
-// itself could not be set up.
+// The umask is 022, so that new files are made as the tests expect. Last, it prints what came of
+// the save, as "OUTCOME PROBLEM ERROR" (the names of ReplacingFile's outcome and problem, and the
+// error number's name or "-"), followed by " kept" when the report says that the earlier file is
+// unchanged. Exit status: 0 the picture is under the name, 1 it is not, 2 the probe itself could
+// not be set up.
 #include "ProbePicture.h"
 #include "core/BmpEncoder.h"
 #include "platform/ReplacingFile.h"
 
-#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -32,14 +37,19 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <optional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -51,12 +61,21 @@ bool becomeNobody()
            getuid() == Nobody && geteuid() == Nobody;
 }
 
+// The writer must not let the limit's signal (SIGXFSZ) end the process.
 bool limitFileSize(rlim_t bytes)
 {
-    // Without this the limit would end the process instead of failing the write.
-    std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{bytes, bytes};
     return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+bool unmountProc()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check(); // which reads /proc: now, and not again at the exit
+#endif
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           umount2("/proc", MNT_DETACH) == 0 && access("/proc/self", F_OK) != 0;
 }
 
 #if defined(__x86_64__)
@@ -139,6 +158,17 @@ void refuseRenames(SyscallFilter &filter)
     filter.refuse(SYS_renameat2, EPERM);
 }
 
+// As on a disk whose space or inodes are used up: no file can be made.
+void refuseNewFiles(SyscallFilter &filter)
+{
+    for (const auto flag : {std::uint32_t(O_CREAT), std::uint32_t(O_TMPFILE & ~O_DIRECTORY)}) {
+#ifdef SYS_open
+        filter.refuseWithFlags(SYS_open, 1, flag, ENOSPC);
+#endif
+        filter.refuseWithFlags(SYS_openat, 2, flag, ENOSPC);
+    }
+}
+
 void refuseUnnamedTemporaryFiles(SyscallFilter &filter)
 {
     // O_TMPFILE is O_DIRECTORY with a bit of its own; asking for that bit is what fails.
@@ -149,33 +179,42 @@ void refuseUnnamedTemporaryFiles(SyscallFilter &filter)
     filter.refuseWithFlags(SYS_openat, 2, unnamed, EOPNOTSUPP);
 }
 
-// The descriptor that the next open() will return.
-int nextDescriptor()
+// Fails the sync of every descriptor that `chosen` picks among those open.
+bool failSyncOf(SyscallFilter &filter, bool (*chosen)(int descriptor))
 {
-    const int next = fcntl(0, F_DUPFD, 0);
-    if (next >= 0)
-        close(next);
-    return next;
+    bool found = false;
+    for (int descriptor = 0; descriptor < 1024; ++descriptor) {
+        if (chosen(descriptor)) {
+            filter.refuseWithArgument(SYS_fsync, 0, std::uint32_t(descriptor), EIO);
+            found = true;
+        }
+    }
+    return found;
 }
 
-bool failFolderSync(SyscallFilter &filter)
+bool isOpenFolder(int descriptor)
 {
-    const int folder = nextDescriptor();
-    if (folder < 0)
-        return false;
-    filter.refuseWithArgument(SYS_fsync, 0, std::uint32_t(folder), EIO);
-    return true;
+    struct stat info {};
+    const int flags = fcntl(descriptor, F_GETFL);
+    return flags >= 0 && (flags & O_PATH) == 0 && fstat(descriptor, &info) == 0 &&
+           S_ISDIR(info.st_mode);
 }
 
-std::optional<cubiscope::FileIdentity> identity(const char *text)
+bool isFileOpenForWriting(int descriptor)
 {
-    if (std::strcmp(text, "absent") == 0)
-        return cubiscope::FileIdentity{};
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    if (std::sscanf(text, "%llu:%llu", &device, &inode) != 2)
-        return std::nullopt;
-    return cubiscope::FileIdentity{true, dev_t(device), ino_t(inode)};
+    struct stat info {};
+    const int flags = fcntl(descriptor, F_GETFL);
+    return flags >= 0 && (flags & O_PATH) == 0 && (flags & O_ACCMODE) == O_WRONLY &&
+           fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Says that the probe has come to `step` and waits for the word to go on.
+void pause(const char *step)
+{
+    std::printf("%s\n", step);
+    std::fflush(stdout);
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    }
 }
 
 const char *outcomeName(cubiscope::ReplacingFile::Outcome outcome)
@@ -230,6 +269,10 @@ const char *problemName(cubiscope::ReplacingFile::Problem problem)
         return "AppendOnlyFolder";
     case Problem::FolderNotWritable:
         return "FolderNotWritable";
+    case Problem::NoSpace:
+        return "NoSpace";
+    case Problem::InUse:
+        return "InUse";
     case Problem::AccessNotKept:
         return "AccessNotKept";
     case Problem::WriteError:
@@ -252,43 +295,55 @@ int main(int argc, char *argv[])
         return 2;
     const int width = std::atoi(argv[2]);
     const int height = std::atoi(argv[3]);
-    std::optional<cubiscope::FileIdentity> chosen;
-    SyscallFilter filter;
+    SyscallFilter beforeOpen;
+    bool fileSyncFails = false;
     bool folderSyncFails = false;
+    // Only root may unmount /proc: before anything else.
     for (int i = 4; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--expect") == 0 &&
-            (i + 1 >= argc || !(chosen = identity(argv[++i]))))
+        if (std::strcmp(argv[i], "--without-proc") == 0 && !unmountProc())
             return 2;
+    }
+    for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "--as-nobody") == 0 && !becomeNobody())
             return 2;
         if (std::strcmp(argv[i], "--file-size-limit") == 0 &&
             (i + 1 >= argc || !limitFileSize(std::strtoull(argv[++i], nullptr, 10))))
             return 2;
         if (std::strcmp(argv[i], "--refuse-rename") == 0)
-            refuseRenames(filter);
+            refuseRenames(beforeOpen);
         if (std::strcmp(argv[i], "--no-unnamed-temporary-files") == 0)
-            refuseUnnamedTemporaryFiles(filter);
+            refuseUnnamedTemporaryFiles(beforeOpen);
+        if (std::strcmp(argv[i], "--no-room-for-files") == 0)
+            refuseNewFiles(beforeOpen);
+        fileSyncFails = fileSyncFails || std::strcmp(argv[i], "--fail-file-sync") == 0;
         folderSyncFails = folderSyncFails || std::strcmp(argv[i], "--fail-folder-sync") == 0;
     }
-    if (!chosen)
-        return 2;
     umask(022);
-
     const cubiscope::Raster picture = cubiscope::test::probePicture(width, height);
-    // The filter goes on last, so that only the save meets it.
-    if (folderSyncFails && !failFolderSync(filter))
-        return 2;
-    if (!filter.empty() && !filter.install())
+
+    const cubiscope::FileIdentity chosen = cubiscope::identifyFile(argv[1]);
+    pause("question");
+    // The filters go on last, so that only the save meets them.
+    if (!beforeOpen.empty() && !beforeOpen.install())
         return 2;
     cubiscope::ReplacingFile file;
-    if (file.open(argv[1], *chosen) == cubiscope::ReplacingFile::Outcome::Done &&
-        cubiscope::encodeBmp(picture, [&file](std::span<const std::uint8_t> bytes) {
-            return file.write(bytes) == cubiscope::ReplacingFile::Outcome::Done;
-        }) == cubiscope::BmpOutcome::Written)
-        file.commit();
+    if (file.open(argv[1], chosen) == cubiscope::ReplacingFile::Outcome::Done) {
+        SyscallFilter afterOpen;
+        if ((fileSyncFails && !failSyncOf(afterOpen, isFileOpenForWriting)) ||
+            (folderSyncFails && !failSyncOf(afterOpen, isOpenFolder)) ||
+            (!afterOpen.empty() && !afterOpen.install()))
+            return 2;
+        if (cubiscope::encodeBmp(picture, [&file](std::span<const std::uint8_t> bytes) {
+                return file.write(bytes) == cubiscope::ReplacingFile::Outcome::Done;
+            }) == cubiscope::BmpOutcome::Written) {
+            pause("commit");
+            file.commit();
+        }
+    }
     const cubiscope::ReplacingFile::Report &report = file.report();
-    std::printf("%s %s %s", outcomeName(report.outcome), problemName(report.problem),
-                report.error ? strerrorname_np(report.error) : "-");
+    std::printf("%s %s %s%s", outcomeName(report.outcome), problemName(report.problem),
+                report.error ? strerrorname_np(report.error) : "-",
+                report.earlierKept ? " kept" : "");
     const bool written = report.outcome == cubiscope::ReplacingFile::Outcome::Done ||
                          report.outcome == cubiscope::ReplacingFile::Outcome::NotConfirmed;
     return written ? 0 : 1;

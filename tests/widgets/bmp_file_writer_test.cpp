@@ -86,22 +86,28 @@ TEST(BmpFileWriter, SaysWhyASaveFailedAndWhatBecameOfTheEarlierFile)
         {{Outcome::CannotCreate, Problem::Appeared, 0}, cannot + "Something of that name appeared after you chose to create it." + nothing},
         {{Outcome::CannotCreate, Problem::Gone, 0}, cannot + "The file you chose to replace has been removed or renamed since." + nothing},
         {{Outcome::CannotCreate, Problem::NotARegularFile, 0}, cannot + "It is a folder, a device or another special file, not a regular file." + nothing},
-        {{Outcome::CannotCreate, Problem::ReadOnlyFile, 0, true}, cannot + "The file is read-only." + unchanged},
-        {{Outcome::CannotCreate, Problem::NotWritable, EACCES, true}, cannot + "You do not have permission to change the file." + unchanged},
-        {{Outcome::CannotCreate, Problem::ProtectedFile, EPERM, true}, cannot + "The file is marked immutable or append-only." + unchanged},
-        {{Outcome::CannotCreate, Problem::AnotherUsersFile, EPERM, true}, cannot + "The file belongs to another user, and saving would make it yours." + unchanged},
-        {{Outcome::CannotCreate, Problem::AppendOnlyFolder, EPERM, true}, cannot + "Its folder is append-only: files can be added there but not replaced." + unchanged},
+        {{Outcome::CannotCreate, Problem::ReadOnlyFile, 0, true, true}, cannot + "The file is read-only." + unchanged},
+        {{Outcome::CannotCreate, Problem::NotWritable, EACCES, true, true}, cannot + "You do not have permission to change the file." + unchanged},
+        {{Outcome::CannotCreate, Problem::ProtectedFile, EPERM, true, true}, cannot + "The file is marked immutable or append-only." + unchanged},
+        {{Outcome::CannotCreate, Problem::AnotherUsersFile, EPERM, true, true}, cannot + "The file belongs to another user, and saving would make it yours." + unchanged},
+        {{Outcome::CannotCreate, Problem::AppendOnlyFolder, EPERM, true, true}, cannot + "Its folder is append-only: files can be added there but not replaced." + unchanged},
         {{Outcome::CannotCreate, Problem::FolderNotWritable, EACCES, false}, cannot + "You do not have permission to create files in its folder." + nothing},
-        {{Outcome::CannotCreate, Problem::FolderNotWritable, EACCES, true}, cannot + "You do not have permission to create files in its folder. The new picture is written beside the earlier file first, so that a failed save cannot damage it." + unchanged},
+        {{Outcome::CannotCreate, Problem::FolderNotWritable, EACCES, true, true}, cannot + "You do not have permission to create files in its folder. The new picture is written beside the earlier file first, so that a failed save cannot damage it." + unchanged},
         {{Outcome::CannotCreate, Problem::FolderNotWritable, EPERM, false}, cannot + "Its folder does not let new files be made in it." + nothing},
-        {{Outcome::CannotCreate, Problem::FolderNotWritable, EROFS, true}, cannot + "The disk is read-only." + unchanged},
-        {{Outcome::CannotCreate, Problem::AccessNotKept, ENOSPC, true}, cannot + "Its permissions or extended attributes could not be kept. " + says + "No space left on device." + unchanged},
-        {{Outcome::CannotCreate, Problem::NotPutInPlace, EPERM, true}, cannot + "The new file could not take the name. " + says + "Operation not permitted." + unchanged},
+        {{Outcome::CannotCreate, Problem::FolderNotWritable, EROFS, true, true}, cannot + "The disk is read-only." + unchanged},
+        {{Outcome::CannotCreate, Problem::AccessNotKept, ENOSPC, true, true}, cannot + "Its permissions or extended attributes could not be kept. " + says + "No space left on device." + unchanged},
+        {{Outcome::CannotCreate, Problem::NotPutInPlace, EPERM, true, true}, cannot + "The new file could not take the name. " + says + "Operation not permitted." + unchanged},
+        {{Outcome::CannotCreate, Problem::NoSpace, ENOSPC, true, true}, cannot + "The disk is full." + unchanged},
+        {{Outcome::CannotCreate, Problem::NoSpace, EDQUOT, false}, cannot + "Your disk quota is used up." + nothing},
+        {{Outcome::CannotCreate, Problem::InUse, 0, true, true}, cannot + "Another save is replacing the file at this moment, or another program has locked it." + unchanged},
+        // The earlier file is no longer under the name, or no longer as it was.
+        {{Outcome::CannotCreate, Problem::Changed, 0, true, false}, cannot + "The name now leads to another file than the one you chose to replace." + nothing},
+        {{Outcome::WriteFailed, Problem::WriteError, EIO, true, false}, "Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. " + says + "Input/output error." + nothing},
         {{Outcome::CannotCreate, Problem::SystemError, EIO, false}, cannot + says + "Input/output error." + nothing},
-        {{Outcome::WriteFailed, Problem::WriteError, ENOSPC, true}, std::string("Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. The disk is full.") + unchanged},
+        {{Outcome::WriteFailed, Problem::WriteError, ENOSPC, true, true}, std::string("Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. The disk is full.") + unchanged},
         {{Outcome::WriteFailed, Problem::WriteError, EDQUOT, false}, std::string("Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. Your disk quota is used up.") + nothing},
-        {{Outcome::WriteFailed, Problem::WriteError, EFBIG, true}, std::string("Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. The file would be larger than the system allows.") + unchanged},
-        {{Outcome::WriteFailed, Problem::WriteError, EIO, true}, "Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. " + says + "Input/output error." + unchanged},
+        {{Outcome::WriteFailed, Problem::WriteError, EFBIG, true, true}, std::string("Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. The file would be larger than the system allows.") + unchanged},
+        {{Outcome::WriteFailed, Problem::WriteError, EIO, true, true}, "Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. " + says + "Input/output error." + unchanged},
         {{Outcome::NotConfirmed, Problem::FolderNotSynced, EIO, true}, "The picture was saved to \u201c/home/ann/my  picture.bmp\u201d, but the system could not confirm that it is safely on the disk. " + says + "Input/output error.\nIf the computer loses power soon, the earlier file may come back."},
         {{Outcome::NotConfirmed, Problem::FolderNotSynced, EIO, false}, "The picture was saved to \u201c/home/ann/my  picture.bmp\u201d, but the system could not confirm that it is safely on the disk. " + says + "Input/output error.\nIf the computer loses power soon, the new file may be lost."},
     };
@@ -110,5 +116,5 @@ TEST(BmpFileWriter, SaysWhyASaveFailedAndWhatBecameOfTheEarlierFile)
         SCOPED_TRACE(c.message);
         EXPECT_EQ(saveMessage(c.report, name).value_or(QString()).toStdString(), c.message);
     }
-    EXPECT_EQ(saveMessage({Outcome::Done, Problem::None, 0, true, true}, name), std::nullopt);
+    EXPECT_EQ(saveMessage({Outcome::Done, Problem::None, 0, true}, name), std::nullopt);
 }

@@ -19,7 +19,7 @@ QString systemSays(int error)
         .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// Why writing failed, in a sentence.
+// Why the file could not be made or written, in a sentence.
 QString writeReason(int error)
 {
     switch (error) {
@@ -88,6 +88,11 @@ QString refusalReason(const ReplacingFile::Report &report)
                               "replaced.");
     case Problem::FolderNotWritable:
         return folderReason(report.error, report.replacing);
+    case Problem::NoSpace:
+        return writeReason(report.error);
+    case Problem::InUse:
+        return QStringLiteral("Another save is replacing the file at this moment, or another "
+                              "program has locked it.");
     case Problem::AccessNotKept:
         return QStringLiteral("Its permissions or extended attributes could not be kept. ") +
                systemSays(report.error);
@@ -103,10 +108,11 @@ QString refusalReason(const ReplacingFile::Report &report)
     return systemSays(report.error);
 }
 
+// What became of the earlier file, as far as the writer could see it once the save had failed.
 QString whatIsLeft(const ReplacingFile::Report &report)
 {
-    return report.replacing ? QStringLiteral("The earlier file is unchanged.")
-                            : QStringLiteral("Nothing was saved.");
+    return report.earlierKept ? QStringLiteral("The earlier file is unchanged.")
+                              : QStringLiteral("Nothing was saved.");
 }
 
 } // namespace

@@ -87,11 +87,11 @@ void SaveFileDialog::accept()
         return;
     }
     // The question is about this file: the save writes only where the name still leads to it.
-    const FileIdentity identity = identifyFile(QFile::encodeName(fileName).toStdString());
-    if (!confirm(fileName, identity.exists))
+    FileIdentity identity = identifyFile(QFile::encodeName(fileName).toStdString());
+    if (!confirm(fileName, identity.exists()))
         return;
     m_chosenFile = fileName;
-    m_chosenIdentity = identity;
+    m_chosenIdentity = std::move(identity);
     QDialog::accept();
 }
 

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QString>
 
+#include <utility>
+
 namespace cubiscope {
 
 // The dialog in which the user names the file to save the picture in. It is the toolkit's own
@@ -25,8 +27,8 @@ public:
     // The full name (folder and file) that the user accepted last; empty before that.
     QString chosenFile() const { return m_chosenFile; }
     // The file that the name stood for when the user agreed to replace it, or none when the user
-    // agreed to create it.
-    FileIdentity chosenIdentity() const { return m_chosenIdentity; }
+    // agreed to create it. The dialog holds it open until the save takes it.
+    FileIdentity takeChosenIdentity() { return std::exchange(m_chosenIdentity, {}); }
 
 public Q_SLOTS:
     void accept() override;

@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace cubiscope {
 
 SaveImageFlow::SaveImageFlow(QObject *parent) : QObject(parent) {}
@@ -27,7 +29,7 @@ bool SaveImageFlow::chooseFileName(QWidget *window)
     if (m_dialog->exec() != QDialog::Accepted)
         return false;
     m_fileName = m_dialog->chosenFile();
-    m_chosenIdentity = m_dialog->chosenIdentity();
+    m_chosenIdentity = m_dialog->takeChosenIdentity();
     return true;
 }
 
@@ -35,7 +37,8 @@ bool SaveImageFlow::saveImage(QWidget *window, const Raster &picture)
 {
     if (!chooseFileName(window))
         return false;
-    const BmpWriteResult result = writeBmpFile(m_fileName, picture, m_chosenIdentity);
+    const BmpWriteResult result =
+        writeBmpFile(m_fileName, picture, std::exchange(m_chosenIdentity, {}));
     if (result.message)
         FileMessageBox(result.written ? QMessageBox::Warning : QMessageBox::Critical,
                        QGuiApplication::applicationDisplayName(), *result.message, m_fileName,
