@@ -191,8 +191,8 @@ TEST(Accessibility, CheckedStateFollowsClicksActionsAndCode)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        EXPECT_EQ(window.toolState().CurrentShape, step.shape);
-        EXPECT_EQ(window.toolState().EraserOn, step.eraserOn);
+        EXPECT_EQ(window.toolState().CurrentShape(), step.shape);
+        EXPECT_EQ(window.toolState().EraserOn(), step.eraserOn);
         for (int shape = 0; shape < ShapeCount; ++shape)
             EXPECT_EQ(seen(interfaceOf(window, paletteButton(shape))),
                       toggle(description(shape), shape == step.shape))

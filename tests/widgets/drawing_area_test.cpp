@@ -47,8 +47,8 @@ struct DrawingWindow {
     // The buttons' and the tool state's whole state, to see that a press changes none of it.
     std::vector<int> controlState() const
     {
-        std::vector<int> state{window.toolState().CurrentShape, window.toolState().EraserOn,
-                               static_cast<int>(window.toolState().eraserLabel)};
+        std::vector<int> state{window.toolState().CurrentShape(), window.toolState().EraserOn(),
+                               static_cast<int>(window.toolState().eraserLabel())};
         for (int n = 1; n <= 64; ++n)
             state.push_back(button(QStringLiteral("SpeedButton%1").arg(n))->isChecked());
         const QAbstractButton *eraser = button(QStringLiteral("EraseCube"));

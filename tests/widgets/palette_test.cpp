@@ -163,8 +163,8 @@ TEST(Palette, ClickSequences)
             EXPECT_FALSE(button->hasFocus()) << name.constData();
         }
         EXPECT_EQ(down, c.expected.downShapes);
-        EXPECT_EQ(window.toolState().CurrentShape, c.expected.currentShape);
-        EXPECT_EQ(window.toolState().EraserOn, c.expected.eraserOn);
+        EXPECT_EQ(window.toolState().CurrentShape(), c.expected.currentShape);
+        EXPECT_EQ(window.toolState().EraserOn(), c.expected.eraserOn);
 
         const QAbstractButton *eraser = buttonNamed(window, "EraseCube");
         EXPECT_EQ(eraser->isChecked(), c.expected.eraserOn);
@@ -172,7 +172,7 @@ TEST(Palette, ClickSequences)
         const QColor colour = eraser->palette().color(QPalette::ButtonText);
         switch (c.expected.caption) {
         case Caption::WindowText:
-            EXPECT_EQ(window.toolState().eraserLabel, ToolState::EraserLabel::Initial)
+            EXPECT_EQ(window.toolState().eraserLabel(), ToolState::EraserLabel::Initial)
                 << "no handler has relabelled the eraser";
             EXPECT_EQ(colour, window.palette().color(QPalette::WindowText));
             EXPECT_EQ(eraser->text(), QStringLiteral("Erase Cube"));
