@@ -110,7 +110,7 @@ void TCubiscope::FormCreate()
     // whenever that changes.
     new MainWindowPlacement(*this, [this](const MainLayout &layout) { layOut(layout); });
     m_cubeCursor = toCursor(cubeCursorImage(), 0, 0);
-    ButtonPanel->select(0);
+    showToolState();
 }
 
 void TCubiscope::layOut(const MainLayout &layout)
@@ -153,8 +153,7 @@ void TCubiscope::pictureChanged(Rect area)
 void TCubiscope::ClearImageClick()
 {
     pictureChanged(Session.clearImage());
-    EraseCube->showState(Session.toolState());
-    ButtonPanel->select(0);
+    showToolState();
 }
 
 void TCubiscope::Image1MouseMove(QPoint position)
@@ -199,12 +198,18 @@ void TCubiscope::ExitClick()
 void TCubiscope::EraseCubeClick()
 {
     Session.toggleEraser();
-    EraseCube->showState(Session.toolState());
+    showToolState();
 }
 
 void TCubiscope::SpeedButtonClick(int shape)
 {
     Session.selectShape(shape);
+    showToolState();
+}
+
+void TCubiscope::showToolState()
+{
+    ButtonPanel->showState(Session.toolState());
     EraseCube->showState(Session.toolState());
 }
 

@@ -65,6 +65,9 @@ private:
     void layOut(const MainLayout &layout);
     void applyLayout(const MainLayout &layout);
     void pictureChanged(Rect area);
+    // The palette and the eraser button show the tool state; every handler that changes it ends
+    // here, and nothing else sets their buttons down or up.
+    void showToolState();
 
     // Controls, as their object names call them.
     std::vector<MaskedImage> ImageList1;
