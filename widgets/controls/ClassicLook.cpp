@@ -42,7 +42,6 @@ QFont windowFont()
 
 void setUpClassicWindow(QWidget &window)
 {
-    window.setWindowIcon(QIcon(QPixmap::fromImage(toQImage(triBarIconImage()))));
     window.setPalette(classicPalette());
     window.setAutoFillBackground(true);
     window.setFont(windowFont());
@@ -60,6 +59,10 @@ void applyClassicLook(QApplication &app)
     }
     QApplication::setPalette(classicPalette());
     QApplication::setFont(windowFont());
+    // One icon for every window: the toolkit caches the pictures it makes of an icon for the
+    // window system by the icon's own identity, so an icon made for each window would leave
+    // pictures behind in that cache for every window ever opened.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(toQImage(triBarIconImage()))));
     app.setApplicationName(QStringLiteral("Cubiscope"));
 }
 
