@@ -156,16 +156,9 @@ BevelPanel *makePanel(QWidget *parent, const QString &name, int left)
     return panel;
 }
 
-// The tri-bar picture is made once, from the first sprite list asked for, and kept for every
-// later window.
-const QImage &splashImage(const std::vector<MaskedImage> &sprites)
-{
-    static const QImage image = toQImage(splashPicture(sprites));
-    return image;
-}
-
 // Holds every open Help & About window for the application, whose child it is, and destroys them
-// all when the event loop ends: a window cannot be a child of the application object itself.
+// all when the event loop ends: a window cannot be a child of the application object itself. It
+// also holds what the windows show alike.
 class AboutFormOwner final : public QObject {
 public:
     explicit AboutFormOwner(QCoreApplication *application) : QObject(application)
@@ -194,8 +187,22 @@ public:
             delete form.data();
     }
 
+    // The tri-bar of these sprites, one picture shared by every window while the sprites draw
+    // the same tri-bar, and made again for sprites that draw another.
+    QPixmap splash(const std::vector<MaskedImage> &sprites)
+    {
+        Raster picture = splashPicture(sprites);
+        if (m_splash.isNull() || picture != m_splashPicture) {
+            m_splash = QPixmap::fromImage(toQImage(picture));
+            m_splashPicture = std::move(picture);
+        }
+        return m_splash;
+    }
+
 private:
     std::vector<QPointer<TAboutForm>> m_forms;
+    Raster m_splashPicture;
+    QPixmap m_splash;
 };
 
 // Gone with the application, and made again for a later one.
@@ -287,7 +294,7 @@ void TAboutForm::createAboutPage(const std::vector<MaskedImage> &sprites)
     Splash->setObjectName(QStringLiteral("Splash"));
     Splash->setGeometry(8, 8, SplashWidth, SplashHeight);
     Splash->setAlignment(Qt::AlignCenter);
-    Splash->setPixmap(QPixmap::fromImage(splashImage(sprites)));
+    Splash->setPixmap(aboutFormOwner()->splash(sprites));
     Splash->setAccessibleName(QStringLiteral("Tri-bar"));
     Splash->setAccessibleDescription(
         QStringLiteral("An impossible tri-bar of nine cubes: followed round the triangle, every "
