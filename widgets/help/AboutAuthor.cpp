@@ -91,9 +91,8 @@ template <std::size_t N> QString joinLines(const char *const (&lines)[N])
     return joined.join(QLatin1Char('\n'));
 }
 
-// The labels of the about page, from top to bottom.
+// A label of the about page, found by its object name.
 struct AboutLabel {
-    QLabel *TAboutForm::*member;
     const char *name;
     int top;
     int height;
@@ -304,12 +303,12 @@ void TAboutForm::createAboutPage(const std::vector<MaskedImage> &sprites)
     // The owner and the copyright name the project rather than a person; the program has no web
     // address, so that line says what it is built with.
     static constexpr AboutLabel labels[] = {
-        {&TAboutForm::Version, "Version", 9, 16, "Version 2.0", 13, true},
-        {&TAboutForm::Date, "Date", 33, 16, "March 2001", 13, true},
-        {&TAboutForm::Owner, "Owner", 113, 16, "Cubiscope contributors", 13, true},
-        {&TAboutForm::Copyright, "Copyright", 89, 16, "Copyright \u00a9", 13, true},
-        {&TAboutForm::Website, "Website", 147, 14, "Built with C++20 and Qt 6", 11, false},
-        {&TAboutForm::Distribution, "Distribution", 61, 16, "Distributed as source", 13, true},
+        {"Version", 9, 16, "Version 2.0", 13, true},
+        {"Date", 33, 16, "March 2001", 13, true},
+        {"Owner", 113, 16, "Cubiscope contributors", 13, true},
+        {"Copyright", 89, 16, "Copyright \u00a9", 13, true},
+        {"Website", 147, 14, "Built with C++20 and Qt 6", 11, false},
+        {"Distribution", 61, 16, "Distributed as source", 13, true},
     };
     QPalette black = PanelAbout->palette();
     black.setColor(QPalette::WindowText, Qt::black);
@@ -321,7 +320,6 @@ void TAboutForm::createAboutPage(const std::vector<MaskedImage> &sprites)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setFont(arialFont(entry.pixelSize, entry.bold));
         label->setPalette(black);
-        this->*entry.member = label;
     }
 }
 

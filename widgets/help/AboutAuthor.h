@@ -41,16 +41,10 @@ private:
     BevelPanel *PanelSplash = nullptr;
     QLabel *Splash = nullptr;
     BevelPanel *PanelAbout = nullptr;
-    QLabel *Version = nullptr;
-    QLabel *Date = nullptr;
-    QLabel *Owner = nullptr;
-    QLabel *Copyright = nullptr;
-    QLabel *Website = nullptr;
     QPlainTextEdit *HelpText1 = nullptr;
     QPlainTextEdit *HelpText2 = nullptr;
     QPlainTextEdit *HelpText3 = nullptr;
     QPlainTextEdit *HelpText4 = nullptr;
-    QLabel *Distribution = nullptr;
 
     bool m_centred = false;
 };
