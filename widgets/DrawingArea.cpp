@@ -12,6 +12,10 @@ namespace cubiscope {
 
 DrawingArea::DrawingArea(QWidget *parent) : QWidget(parent)
 {
+    setAccessibleName(QStringLiteral("Drawing area"));
+    setAccessibleDescription(
+        QStringLiteral("A click on or near a dot of the grid places the chosen cube there; with "
+                       "the eraser on, a click erases the cube under the pointer."));
     setMouseTracking(true);
     // Every paint covers the area wholly with the picture or the background.
     setAttribute(Qt::WA_OpaquePaintEvent);

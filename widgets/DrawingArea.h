@@ -11,6 +11,7 @@ class Raster;
 // moves in picture coordinates. It never changes the picture itself.
 class DrawingArea final : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("AccessibleRole", "Canvas")
 
 public:
     explicit DrawingArea(QWidget *parent = nullptr);

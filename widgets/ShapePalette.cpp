@@ -13,6 +13,7 @@ namespace cubiscope {
 ShapePalette::ShapePalette(const std::vector<MaskedImage> &sprites, QWidget *parent)
     : BevelPanel(parent)
 {
+    setAccessibleName(QStringLiteral("Cube shapes"));
     for (int shape = 0; shape < ShapeCount; ++shape) {
         auto *button = new SpeedButton(this);
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(shape + 1));

@@ -60,16 +60,11 @@ void TCubiscope::createControls()
 
     Image1 = new DrawingArea(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAccessibleName(QStringLiteral("Drawing area"));
-    Image1->setAccessibleDescription(
-        QStringLiteral("A click on or near a dot of the grid places the chosen cube there; with "
-                       "the eraser on, a click erases the cube under the pointer."));
     connect(Image1, &DrawingArea::pressed, this, &TCubiscope::Image1MouseDown);
     connect(Image1, &DrawingArea::moved, this, &TCubiscope::Image1MouseMove);
 
     ButtonPanel = new ShapePalette(ImageList1, this);
     ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
-    ButtonPanel->setAccessibleName(QStringLiteral("Cube shapes"));
     connect(ButtonPanel, &ShapePalette::shapeClicked, this, &TCubiscope::SpeedButtonClick);
 
     ErasePanel = new BevelPanel(this);

@@ -31,6 +31,7 @@ struct MainLayout;
 // start-up, paints the blank picture and first shows it.
 class TCubiscope final : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("AccessibleRole", "Window")
 
 public:
     explicit TCubiscope(QWidget *parent = nullptr);

@@ -19,6 +19,7 @@ class PageControl;
 // ends, and none of them keeps the program running once the main window has closed.
 class TAboutForm final : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("AccessibleRole", "Window")
 
 public:
     explicit TAboutForm(const std::vector<MaskedImage> &sprites);
