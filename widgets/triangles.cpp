@@ -11,13 +11,13 @@
 #include "core/Layout.h"
 #include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "widgets/controls/BevelFrame.h"
 #include "widgets/controls/BevelPanel.h"
 #include "widgets/controls/ClassicLook.h"
 #include "widgets/help/AboutAuthor.h"
 #include "widgets/save/SaveImageFlow.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -52,10 +52,8 @@ void TCubiscope::createControls()
     SaveDialog1 = new SaveImageFlow(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
-    ImageBorderBevel = new QFrame(this);
+    ImageBorderBevel = new BevelFrame(this);
     ImageBorderBevel->setObjectName(QStringLiteral("ImageBorderBevel"));
-    ImageBorderBevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    ImageBorderBevel->setLineWidth(1);
     ImageBorderBevel->setAccessibleName(QStringLiteral("Drawing area border"));
 
     Image1 = new DrawingArea(this);

@@ -9,12 +9,12 @@
 #include <functional>
 #include <vector>
 
-class QFrame;
 class QPushButton;
 class QTimer;
 
 namespace cubiscope {
 
+class BevelFrame;
 class BevelPanel;
 class DrawingArea;
 class EraserButton;
@@ -76,7 +76,7 @@ private:
     ShapePalette *ButtonPanel = nullptr; // SpeedButton1 .. SpeedButton64
     QTimer *Timer1 = nullptr;            // the first repaint tick
     DrawingArea *Image1 = nullptr;
-    QFrame *ImageBorderBevel = nullptr;
+    BevelFrame *ImageBorderBevel = nullptr;
     BevelPanel *ErasePanel = nullptr;
     QPushButton *ClearImage = nullptr;
     EraserButton *EraseCube = nullptr;

@@ -110,7 +110,7 @@ TEST(Accessibility, EveryControlOfTheMainWindowHasItsRoleAndName)
     };
     std::vector<Row> rows = {
         {QStringLiteral("Cubiscope"), plain(QAccessible::Window, "Cubiscope")},
-        {QStringLiteral("ImageBorderBevel"), plain(QAccessible::Border, "Drawing area border")},
+        {QStringLiteral("ImageBorderBevel"), plain(QAccessible::Whitespace, "Drawing area border")},
         {QStringLiteral("Image1"),
          plain(QAccessible::Canvas, "Drawing area",
                "A click on or near a dot of the grid places the chosen cube there; with the "
