@@ -56,10 +56,10 @@ void TCubiscope::createControls()
     ImageBorderBevel->setObjectName(QStringLiteral("ImageBorderBevel"));
     ImageBorderBevel->setAccessibleName(QStringLiteral("Drawing area border"));
 
-    Image1 = new DrawingArea(this);
+    Image1 = std::make_unique<DrawingArea>(Session.drawBuffer(), this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    connect(Image1, &DrawingArea::pressed, this, &TCubiscope::Image1MouseDown);
-    connect(Image1, &DrawingArea::moved, this, &TCubiscope::Image1MouseMove);
+    connect(Image1.get(), &DrawingArea::pressed, this, &TCubiscope::Image1MouseDown);
+    connect(Image1.get(), &DrawingArea::moved, this, &TCubiscope::Image1MouseMove);
 
     ButtonPanel = new ShapePalette(ImageList1, this);
     ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
@@ -132,7 +132,8 @@ void TCubiscope::Timer1Timer()
         return;
     Session.firstTick();
     // From now on the drawing area shows the picture, whenever it repaints.
-    Image1->setPicture(&Session.drawBuffer());
+    Image1->showPicture();
+    Image1->update();
 }
 
 void TCubiscope::pictureChanged(Rect area)
@@ -180,10 +181,8 @@ void TCubiscope::HelpAboutClick()
 
 void TCubiscope::ExitClick()
 {
-    // Neither a first tick still to come nor a repaint of the area may touch the picture once it
-    // is released.
+    // No first tick may paint the picture once it is released; the area then shows nothing.
     Timer1->stop();
-    Image1->setPicture(nullptr);
     Session.release();
     close();
 }

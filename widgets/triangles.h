@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPushButton;
@@ -75,7 +76,6 @@ private:
     SaveImageFlow *SaveDialog1 = nullptr;
     ShapePalette *ButtonPanel = nullptr; // SpeedButton1 .. SpeedButton64
     QTimer *Timer1 = nullptr;            // the first repaint tick
-    DrawingArea *Image1 = nullptr;
     BevelFrame *ImageBorderBevel = nullptr;
     BevelPanel *ErasePanel = nullptr;
     QPushButton *ClearImage = nullptr;
@@ -87,6 +87,8 @@ private:
 
     // The picture DrawBuffer and the tool state, which the handlers change by its rules.
     DrawingSession Session;
+    // Shows Session's picture, so it is declared after the session and destroyed before it.
+    std::unique_ptr<DrawingArea> Image1;
     QCursor m_cubeCursor;
     std::function<void()> m_beep;
 };

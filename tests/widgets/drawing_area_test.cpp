@@ -323,9 +323,9 @@ TEST(DrawingArea, ShowsAsMuchOfAKeptPictureAsFitsAndIgnoresPressesBeyondIt)
         SCOPED_TRACE(testing::Message() << c.area.width() << " x " << c.area.height() << " at "
                                         << c.press.x() << "," << c.press.y());
         QWidget window;
-        DrawingArea area(&window);
+        DrawingArea area(picture, &window);
         area.setGeometry(QRect(QPoint(0, 0), c.area));
-        area.setPicture(&picture);
+        area.showPicture();
         window.resize(c.area);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
