@@ -128,12 +128,9 @@ void TCubiscope::applyLayout(const MainLayout &layout)
 
 void TCubiscope::Timer1Timer()
 {
-    if (Session.gridDrawn())
-        return;
-    Session.firstTick();
     // From now on the drawing area shows the picture, whenever it repaints.
     Image1->showPicture();
-    Image1->update();
+    pictureChanged(Session.firstTick());
 }
 
 void TCubiscope::pictureChanged(Rect area)
