@@ -54,13 +54,13 @@ PressResult pressAt(Raster &picture, const std::vector<MaskedImage> &sprites,
     constexpr long long Reach = 100; // more than a sprite reaches beyond its cell
     const bool reachesPicture =
         x > -Reach && y > -Reach && x < picture.width() + Reach && y < picture.height() + Reach;
-    if (tools.EraserOn)
+    if (tools.EraserOn())
         return {PressOutcome::Erased, reachesPicture ? eraseCube(picture, cell) : Rect{}};
     if (!isLatticeCell(cell))
         return {PressOutcome::Refused, {}};
     if (!reachesPicture)
         return {PressOutcome::Stamped, {}};
-    return {PressOutcome::Stamped, stampShape(picture, sprites.at(tools.CurrentShape), cell)};
+    return {PressOutcome::Stamped, stampShape(picture, sprites.at(tools.CurrentShape()), cell)};
 }
 
 } // namespace cubiscope

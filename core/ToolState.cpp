@@ -7,26 +7,19 @@ namespace cubiscope {
 void ToolState::selectShape(int index)
 {
     if (index >= 0 && index < ShapeCount)
-        CurrentShape = index;
-    switchEraserOff();
+        m_currentShape = index;
+    m_eraserLabel = EraserLabel::Off;
 }
 
 void ToolState::toggleEraser()
 {
-    EraserOn = !EraserOn;
-    eraserLabel = EraserOn ? EraserLabel::On : EraserLabel::Off;
+    m_eraserLabel = EraserOn() ? EraserLabel::Off : EraserLabel::On;
 }
 
 void ToolState::reset()
 {
-    switchEraserOff();
-    CurrentShape = 0;
-}
-
-void ToolState::switchEraserOff()
-{
-    EraserOn = false;
-    eraserLabel = EraserLabel::Off;
+    m_eraserLabel = EraserLabel::Off;
+    m_currentShape = 0;
 }
 
 } // namespace cubiscope

@@ -2,21 +2,22 @@
 
 namespace cubiscope {
 
-// What a press in the drawing area does: stamp shape `CurrentShape`, or erase while `EraserOn`.
-// Only the palette, the eraser button, start-up and Clear Image change it; every change goes
-// through these operations, so the invariants (CurrentShape in 0..63, the eraser's label
-// following EraserOn) hold after every event.
+// What a press in the drawing area does: stamp shape `CurrentShape()`, or erase while
+// `EraserOn()`. Only the palette, the eraser button, start-up and Clear Image change it, through
+// the operations below; nothing else can, so the invariants hold after every event: the shape is
+// one of the 64 (0..63), and the eraser is on exactly while its label says so.
 class ToolState {
 public:
     // How the eraser button is labelled. Until it is first relabelled its caption keeps the
     // window's own text colour; afterwards it is black or, while the eraser is on, magenta.
     enum class EraserLabel { Initial, Off, On };
 
-    int CurrentShape = 0;
-    bool EraserOn = false;
-    EraserLabel eraserLabel = EraserLabel::Initial;
+    int CurrentShape() const { return m_currentShape; }
+    bool EraserOn() const { return m_eraserLabel == EraserLabel::On; }
+    EraserLabel eraserLabel() const { return m_eraserLabel; }
 
-    // A shape button was clicked: select its shape and switch the eraser off.
+    // A shape button was clicked: select its shape (one outside the 64 keeps the shape selected)
+    // and switch the eraser off.
     void selectShape(int index);
     // The eraser button was clicked.
     void toggleEraser();
@@ -26,7 +27,9 @@ public:
     friend bool operator==(const ToolState &, const ToolState &) = default;
 
 private:
-    void switchEraserOff();
+    int m_currentShape = 0;
+    // The eraser's state and its label in one: the label alone says whether it is on.
+    EraserLabel m_eraserLabel = EraserLabel::Initial;
 };
 
 } // namespace cubiscope

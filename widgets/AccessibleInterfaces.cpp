@@ -1,12 +1,12 @@
 #include "AccessibleInterfaces.h"
 
-#include "DrawingArea.h"
-#include "triangles.h"
-#include "widgets/controls/BevelPanel.h"
 #include "widgets/controls/SpeedButton.h"
-#include "widgets/help/AboutAuthor.h"
 
 #include <QAccessibleWidget>
+#include <QMetaClassInfo>
+#include <QMetaEnum>
+
+#include <optional>
 
 namespace cubiscope {
 namespace {
@@ -51,9 +51,28 @@ private:
     SpeedButton *button() const { return static_cast<SpeedButton *>(widget()); }
 };
 
-bool isClass(const QString &className, const QMetaObject &metaObject)
+// The class of `object` called `className`, one of its own or of a class it derives from.
+const QMetaObject *classNamed(const QString &className, const QObject *object)
 {
-    return className == QLatin1String(metaObject.className());
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass())
+        if (className == QLatin1String(meta->className()))
+            return meta;
+    return nullptr;
+}
+
+// The role that the class itself declares, not one it inherits; it is asked again for the class
+// it derives from.
+std::optional<QAccessible::Role> declaredRole(const QMetaObject &meta)
+{
+    const int index = meta.indexOfClassInfo("AccessibleRole");
+    if (index < meta.classInfoOffset())
+        return std::nullopt;
+    bool known = false;
+    const int role =
+        QMetaEnum::fromType<QAccessible::Role>().keyToValue(meta.classInfo(index).value(), &known);
+    if (!known)
+        return std::nullopt;
+    return static_cast<QAccessible::Role>(role);
 }
 
 // Asked for every class of an object from the most derived one up, so a class derived from one
@@ -61,17 +80,13 @@ bool isClass(const QString &className, const QMetaObject &metaObject)
 QAccessibleInterface *programInterface(const QString &className, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
-    if (!widget)
+    const QMetaObject *meta = widget ? classNamed(className, widget) : nullptr;
+    if (!meta)
         return nullptr;
-    if (isClass(className, SpeedButton::staticMetaObject))
+    if (meta == &SpeedButton::staticMetaObject)
         return new ToggleButtonAccessible(static_cast<SpeedButton *>(widget));
-    if (isClass(className, TCubiscope::staticMetaObject) ||
-        isClass(className, TAboutForm::staticMetaObject))
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    if (isClass(className, DrawingArea::staticMetaObject))
-        return new QAccessibleWidget(widget, QAccessible::Canvas);
-    if (isClass(className, BevelPanel::staticMetaObject))
-        return new QAccessibleWidget(widget, QAccessible::Grouping);
+    if (const std::optional<QAccessible::Role> role = declaredRole(*meta))
+        return new QAccessibleWidget(widget, *role);
     return nullptr;
 }
 

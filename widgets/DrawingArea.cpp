@@ -10,31 +10,30 @@
 
 namespace cubiscope {
 
-DrawingArea::DrawingArea(QWidget *parent) : QWidget(parent)
+DrawingArea::DrawingArea(const Raster &picture, QWidget *parent)
+    : QWidget(parent), m_picture(picture)
 {
+    setAccessibleName(QStringLiteral("Drawing area"));
+    setAccessibleDescription(
+        QStringLiteral("A click on or near a dot of the grid places the chosen cube there; with "
+                       "the eraser on, a click erases the cube under the pointer."));
     setMouseTracking(true);
     // Every paint covers the area wholly with the picture or the background.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
 }
 
-void DrawingArea::setPicture(const Raster *picture)
-{
-    m_picture = picture;
-    update();
-}
-
 void DrawingArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect dirty = event->rect();
-    if (!m_picture || m_picture->width() == 0) {
+    if (!m_shown || m_picture.width() == 0) {
         painter.fillRect(dirty, palette().color(QPalette::Window));
         return;
     }
     // The picture's memory, seen as an image without copying.
-    const QImage image(reinterpret_cast<const uchar *>(m_picture->constBits()), m_picture->width(),
-                       m_picture->height(), m_picture->width() * 4, QImage::Format_RGB32);
+    const QImage image(reinterpret_cast<const uchar *>(m_picture.constBits()), m_picture.width(),
+                       m_picture.height(), m_picture.width() * 4, QImage::Format_RGB32);
     const QRect shown = dirty.intersected(image.rect());
     // Whole picture pixels only: at a device pixel ratio above 1 each becomes a sharp block.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -61,8 +60,8 @@ QPoint picturePixel(const QMouseEvent *event)
 
 bool DrawingArea::inMargin(QPoint position) const
 {
-    return m_picture && rect().contains(position) &&
-           (position.x() >= m_picture->width() || position.y() >= m_picture->height());
+    return m_shown && rect().contains(position) &&
+           (position.x() >= m_picture.width() || position.y() >= m_picture.height());
 }
 
 void DrawingArea::mousePressEvent(QMouseEvent *event)

@@ -13,10 +13,10 @@ EraserButton::EraserButton(QWidget *parent) : SpeedButton(parent)
 
 void EraserButton::showState(const ToolState &tools)
 {
-    setChecked(tools.EraserOn);
+    setChecked(tools.EraserOn());
     QFont font = windowFont();
     QPalette pal = palette();
-    switch (tools.eraserLabel) {
+    switch (tools.eraserLabel()) {
     case ToolState::EraserLabel::Initial:
         pal.setColor(QPalette::ButtonText, pal.color(QPalette::WindowText));
         setText(QStringLiteral("Erase Cube"));

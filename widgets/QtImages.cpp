@@ -18,11 +18,6 @@ Rect toRect(const QRect &r)
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
-Point toPoint(const QPoint &p)
-{
-    return {p.x(), p.y()};
-}
-
 QColor toQColor(Rgb colour)
 {
     return QColor(static_cast<int>(redOf(colour)), static_cast<int>(greenOf(colour)),

@@ -11,13 +11,11 @@ namespace cubiscope {
 
 class MaskedImage;
 class Raster;
-struct Point;
 struct Rect;
 
-// The same rectangles, points and colours in the toolkit's terms, and back.
+// The same rectangles and colours in the toolkit's terms, and rectangles back.
 QRect toQRect(const Rect &r);
 Rect toRect(const QRect &r);
-Point toPoint(const QPoint &p);
 QColor toQColor(Rgb colour);
 
 // A masked picture as an image with alpha: opaque pixels keep their colour, transparent ones

@@ -3,9 +3,9 @@
 #include "QtImages.h"
 #include "core/PaletteLayout.h"
 #include "core/ShapeSprite.h"
+#include "core/ToolState.h"
 #include "widgets/controls/SpeedButton.h"
 
-#include <QButtonGroup>
 #include <QPixmap>
 
 namespace cubiscope {
@@ -13,8 +13,7 @@ namespace cubiscope {
 ShapePalette::ShapePalette(const std::vector<MaskedImage> &sprites, QWidget *parent)
     : BevelPanel(parent)
 {
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(true);
+    setAccessibleName(QStringLiteral("Cube shapes"));
     for (int shape = 0; shape < ShapeCount; ++shape) {
         auto *button = new SpeedButton(this);
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(shape + 1));
@@ -24,15 +23,15 @@ ShapePalette::ShapePalette(const std::vector<MaskedImage> &sprites, QWidget *par
         // The cube's faces, transparent round them, so that the button's own face shows there.
         button->setPicture(
             QPixmap::fromImage(toQImage(sprites.at(static_cast<std::size_t>(shape)))));
-        group->addButton(button, shape);
         connect(button, &SpeedButton::clicked, this, [this, shape] { Q_EMIT shapeClicked(shape); });
         m_buttons[static_cast<std::size_t>(shape)] = button;
     }
 }
 
-void ShapePalette::select(int shape)
+void ShapePalette::showState(const ToolState &tools)
 {
-    button(shape)->setChecked(true);
+    for (int shape = 0; shape < ShapeCount; ++shape)
+        button(shape)->setChecked(shape == tools.CurrentShape());
 }
 
 } // namespace cubiscope

@@ -11,13 +11,13 @@
 #include "core/Layout.h"
 #include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "widgets/controls/BevelFrame.h"
 #include "widgets/controls/BevelPanel.h"
 #include "widgets/controls/ClassicLook.h"
 #include "widgets/help/AboutAuthor.h"
 #include "widgets/save/SaveImageFlow.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -52,24 +52,17 @@ void TCubiscope::createControls()
     SaveDialog1 = new SaveImageFlow(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
-    ImageBorderBevel = new QFrame(this);
+    ImageBorderBevel = new BevelFrame(this);
     ImageBorderBevel->setObjectName(QStringLiteral("ImageBorderBevel"));
-    ImageBorderBevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    ImageBorderBevel->setLineWidth(1);
     ImageBorderBevel->setAccessibleName(QStringLiteral("Drawing area border"));
 
-    Image1 = new DrawingArea(this);
+    Image1 = std::make_unique<DrawingArea>(Session.drawBuffer(), this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAccessibleName(QStringLiteral("Drawing area"));
-    Image1->setAccessibleDescription(
-        QStringLiteral("A click on or near a dot of the grid places the chosen cube there; with "
-                       "the eraser on, a click erases the cube under the pointer."));
-    connect(Image1, &DrawingArea::pressed, this, &TCubiscope::Image1MouseDown);
-    connect(Image1, &DrawingArea::moved, this, &TCubiscope::Image1MouseMove);
+    connect(Image1.get(), &DrawingArea::pressed, this, &TCubiscope::Image1MouseDown);
+    connect(Image1.get(), &DrawingArea::moved, this, &TCubiscope::Image1MouseMove);
 
     ButtonPanel = new ShapePalette(ImageList1, this);
     ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
-    ButtonPanel->setAccessibleName(QStringLiteral("Cube shapes"));
     connect(ButtonPanel, &ShapePalette::shapeClicked, this, &TCubiscope::SpeedButtonClick);
 
     ErasePanel = new BevelPanel(this);
@@ -110,7 +103,7 @@ void TCubiscope::FormCreate()
     // whenever that changes.
     new MainWindowPlacement(*this, [this](const MainLayout &layout) { layOut(layout); });
     m_cubeCursor = toCursor(cubeCursorImage(), 0, 0);
-    ButtonPanel->select(0);
+    showToolState();
 }
 
 void TCubiscope::layOut(const MainLayout &layout)
@@ -135,11 +128,9 @@ void TCubiscope::applyLayout(const MainLayout &layout)
 
 void TCubiscope::Timer1Timer()
 {
-    if (Session.gridDrawn())
-        return;
-    Session.firstTick();
     // From now on the drawing area shows the picture, whenever it repaints.
-    Image1->setPicture(&Session.drawBuffer());
+    Image1->showPicture();
+    pictureChanged(Session.firstTick());
 }
 
 void TCubiscope::pictureChanged(Rect area)
@@ -153,8 +144,7 @@ void TCubiscope::pictureChanged(Rect area)
 void TCubiscope::ClearImageClick()
 {
     pictureChanged(Session.clearImage());
-    EraseCube->showState(Session.toolState());
-    ButtonPanel->select(0);
+    showToolState();
 }
 
 void TCubiscope::Image1MouseMove(QPoint position)
@@ -188,10 +178,8 @@ void TCubiscope::HelpAboutClick()
 
 void TCubiscope::ExitClick()
 {
-    // Neither a first tick still to come nor a repaint of the area may touch the picture once it
-    // is released.
+    // No first tick may paint the picture once it is released; the area then shows nothing.
     Timer1->stop();
-    Image1->setPicture(nullptr);
     Session.release();
     close();
 }
@@ -199,12 +187,18 @@ void TCubiscope::ExitClick()
 void TCubiscope::EraseCubeClick()
 {
     Session.toggleEraser();
-    EraseCube->showState(Session.toolState());
+    showToolState();
 }
 
 void TCubiscope::SpeedButtonClick(int shape)
 {
     Session.selectShape(shape);
+    showToolState();
+}
+
+void TCubiscope::showToolState()
+{
+    ButtonPanel->showState(Session.toolState());
     EraseCube->showState(Session.toolState());
 }
 

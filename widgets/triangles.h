@@ -7,14 +7,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-class QFrame;
 class QPushButton;
 class QTimer;
 
 namespace cubiscope {
 
+class BevelFrame;
 class BevelPanel;
 class DrawingArea;
 class EraserButton;
@@ -31,6 +32,7 @@ struct MainLayout;
 // start-up, paints the blank picture and first shows it.
 class TCubiscope final : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("AccessibleRole", "Window")
 
 public:
     explicit TCubiscope(QWidget *parent = nullptr);
@@ -65,14 +67,16 @@ private:
     void layOut(const MainLayout &layout);
     void applyLayout(const MainLayout &layout);
     void pictureChanged(Rect area);
+    // The palette and the eraser button show the tool state; every handler that changes it ends
+    // here, and nothing else sets their buttons down or up.
+    void showToolState();
 
     // Controls, as their object names call them.
     std::vector<MaskedImage> ImageList1;
     SaveImageFlow *SaveDialog1 = nullptr;
     ShapePalette *ButtonPanel = nullptr; // SpeedButton1 .. SpeedButton64
     QTimer *Timer1 = nullptr;            // the first repaint tick
-    DrawingArea *Image1 = nullptr;
-    QFrame *ImageBorderBevel = nullptr;
+    BevelFrame *ImageBorderBevel = nullptr;
     BevelPanel *ErasePanel = nullptr;
     QPushButton *ClearImage = nullptr;
     EraserButton *EraseCube = nullptr;
@@ -83,6 +87,8 @@ private:
 
     // The picture DrawBuffer and the tool state, which the handlers change by its rules.
     DrawingSession Session;
+    // Shows Session's picture, so it is declared after the session and destroyed before it.
+    std::unique_ptr<DrawingArea> Image1;
     QCursor m_cubeCursor;
     std::function<void()> m_beep;
 };

@@ -217,8 +217,8 @@ TEST(DrawingSession, ClicksTicksAndNewLayoutsFollowTheSessionsRules)
         for (const Step &step : c.steps)
             last = run(session, step);
         EXPECT_EQ(pictureDifference(session.drawBuffer(), c.picture()), "");
-        EXPECT_EQ(session.toolState().CurrentShape, c.shape);
-        EXPECT_EQ(session.toolState().EraserOn, c.eraser);
+        EXPECT_EQ(session.toolState().CurrentShape(), c.shape);
+        EXPECT_EQ(session.toolState().EraserOn(), c.eraser);
         EXPECT_EQ(session.hasDrawing(), c.drawing);
         EXPECT_TRUE(session.gridDrawn());
         EXPECT_EQ(last.repaint, c.last.repaint);

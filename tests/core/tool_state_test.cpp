@@ -30,9 +30,9 @@ void apply(ToolState &tools, int event)
 TEST(ToolState, StartsWithTheFirstShapeAndTheEraserOffInItsInitialLabel)
 {
     const ToolState tools;
-    EXPECT_EQ(tools.CurrentShape, 0);
-    EXPECT_FALSE(tools.EraserOn);
-    EXPECT_EQ(tools.eraserLabel, Label::Initial);
+    EXPECT_EQ(tools.CurrentShape(), 0);
+    EXPECT_FALSE(tools.EraserOn());
+    EXPECT_EQ(tools.eraserLabel(), Label::Initial);
 }
 
 TEST(ToolState, Transitions)
@@ -67,14 +67,14 @@ TEST(ToolState, Transitions)
         for (int event : c.events) {
             apply(tools, event);
             // The invariants hold after every event.
-            ASSERT_GE(tools.CurrentShape, 0);
-            ASSERT_LE(tools.CurrentShape, 63);
-            ASSERT_EQ(tools.eraserLabel == Label::On, tools.EraserOn);
-            ASSERT_NE(tools.eraserLabel, Label::Initial);
+            ASSERT_GE(tools.CurrentShape(), 0);
+            ASSERT_LE(tools.CurrentShape(), 63);
+            ASSERT_EQ(tools.eraserLabel() == Label::On, tools.EraserOn());
+            ASSERT_NE(tools.eraserLabel(), Label::Initial);
         }
-        EXPECT_EQ(tools.CurrentShape, c.shape);
-        EXPECT_EQ(tools.EraserOn, c.eraserOn);
-        EXPECT_EQ(tools.eraserLabel, c.label);
+        EXPECT_EQ(tools.CurrentShape(), c.shape);
+        EXPECT_EQ(tools.EraserOn(), c.eraserOn);
+        EXPECT_EQ(tools.eraserLabel(), c.label);
     }
 }
 
@@ -85,7 +85,7 @@ TEST(ToolState, AShapeOutsideTheSetIsNeverSelected)
         tools.selectShape(7);
         tools.toggleEraser();
         tools.selectShape(index);
-        EXPECT_EQ(tools.CurrentShape, 7) << index;
-        EXPECT_FALSE(tools.EraserOn) << index;
+        EXPECT_EQ(tools.CurrentShape(), 7) << index;
+        EXPECT_FALSE(tools.EraserOn()) << index;
     }
 }

@@ -287,6 +287,10 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
               "A click on or near a dot of the grid places the chosen cube there; with the eraser "
               "on, a click erases the cube under the pointer.");
 
+    // The drawing area's bevel only decorates it: filler, no window within the window.
+    EXPECT_TRUE(tree.only("filler", "Drawing area border", window)) << "no plain bevel";
+    EXPECT_TRUE(tree.find("frame", {}, window).empty()) << "a window within the window";
+
     const Node *palette = tree.only("panel", "Cube shapes", window);
     ASSERT_TRUE(palette) << "no palette";
     const std::vector<const Node *> buttons = tree.find("push button", {}, palette);

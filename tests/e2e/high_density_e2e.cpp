@@ -104,7 +104,7 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
         {63, {area.x + 89 * Scale + 1, area.y + 17 * Scale}, {89, 17}}, // off the lattice
     };
     for (const Press &press : presses) {
-        if (press.shape != drawing.toolState().CurrentShape) {
+        if (press.shape != drawing.toolState().CurrentShape()) {
             const Point centre = centreOf(buttonOnScreen(press.shape));
             session.click(centre.x, centre.y);
             drawing.selectShape(press.shape);

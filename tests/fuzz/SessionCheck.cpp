@@ -141,7 +141,7 @@ public:
     std::string chooseShape(int shape)
     {
         m_session.selectShape(shape);
-        if (tools().CurrentShape != shape || tools().EraserOn)
+        if (tools().CurrentShape() != shape || tools().EraserOn())
             return "choosing shape " + std::to_string(shape) + " gave the wrong tool state";
         return nothingChanged("choosing a shape");
     }
@@ -150,7 +150,8 @@ public:
     {
         const ToolState before = tools();
         m_session.toggleEraser();
-        if (tools().EraserOn == before.EraserOn || tools().CurrentShape != before.CurrentShape)
+        if (tools().EraserOn() == before.EraserOn() ||
+            tools().CurrentShape() != before.CurrentShape())
             return "Erase Cube gave the wrong tool state";
         return nothingChanged("Erase Cube");
     }
@@ -158,7 +159,7 @@ public:
     std::string clear()
     {
         const Rect repainted = m_session.clearImage();
-        if (tools().CurrentShape != 0 || tools().EraserOn)
+        if (tools().CurrentShape() != 0 || tools().EraserOn())
             return "Clear Image left the eraser on or a shape other than the first selected";
         if (m_session.hasDrawing())
             return "Clear Image left a drawing behind";
@@ -193,7 +194,7 @@ private:
             return "a press changed the picture but the session holds no drawing";
 
         const Wide c = Wide{x} / GridStepX, d = Wide{y} / GridStepY;
-        if (tools.EraserOn) {
+        if (tools.EraserOn()) {
             if (result.outcome != PressOutcome::Erased)
                 return "a press with the eraser on did not erase";
             for (const Change &change : m_changes) {
@@ -220,7 +221,8 @@ private:
             if (change.x < left || change.y < top || change.x >= left + SpriteWidth ||
                 change.y >= top + SpriteHeight)
                 return "a stamp changed " + at(change.x, change.y) + ", outside its sprite's cell";
-        referenceStamp(m_model, sprites()[static_cast<std::size_t>(tools.CurrentShape)], left, top);
+        referenceStamp(m_model, sprites()[static_cast<std::size_t>(tools.CurrentShape())], left,
+                       top);
         return matchesModel("the stamp differs from its sprite");
     }
 

@@ -247,15 +247,30 @@ TEST_F(AboutFormTest, HelpTextsHoldTheirLinesAndCanOnlyBeReadScrolledAndSelected
     EXPECT_EQ(overview->toPlainText().split(QLatin1Char('\n')), helpPage(0).lines);
 }
 
-TEST_F(AboutFormTest, SplashShowsTheTriBarCentredInSilver)
+// Each window shows the tri-bar of the sprites it is given, the program's cubes or others, also
+// beside windows given other sprites.
+TEST_F(AboutFormTest, SplashShowsTheTriBarOfItsSpritesCentredInSilver)
 {
-    TAboutForm *form = open();
-    child<PageControl>(form, "HelpPageControl")->setCurrentIndex(4);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    QWidget *splash = child(form, "Splash");
-    ASSERT_TRUE(splash);
-    EXPECT_EQ(splash->grab().toImage().convertToFormat(QImage::Format_RGB32),
-              shownPicture(splashPicture(BuildShapeSprites())));
+    const std::vector<MaskedImage> cubes = BuildShapeSprites();
+    std::vector<MaskedImage> inverted = cubes;
+    for (MaskedImage &sprite : inverted)
+        for (int y = 0; y < sprite.height(); ++y)
+            for (int x = 0; x < sprite.width(); ++x)
+                if (sprite.isOpaque(x, y))
+                    sprite.setOpaque(x, y, sprite.colour(x, y) ^ 0xFFFFFFu);
+    const std::vector<MaskedImage> *const given[] = {&cubes, &inverted, &cubes};
+    std::vector<TAboutForm *> forms;
+    for (const std::vector<MaskedImage> *sprites : given)
+        forms.push_back(showAboutForm(*sprites));
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        SCOPED_TRACE(i);
+        child<PageControl>(forms[i], "HelpPageControl")->setCurrentIndex(4);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(forms[i]));
+        QWidget *splash = child(forms[i], "Splash");
+        ASSERT_TRUE(splash);
+        EXPECT_EQ(splash->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                  shownPicture(splashPicture(*given[i])));
+    }
 }
 
 TEST_F(AboutFormTest, EveryClickOpensAFurtherIndependentWindowOnTheFirstPage)

@@ -110,7 +110,7 @@ TEST(Accessibility, EveryControlOfTheMainWindowHasItsRoleAndName)
     };
     std::vector<Row> rows = {
         {QStringLiteral("Cubiscope"), plain(QAccessible::Window, "Cubiscope")},
-        {QStringLiteral("ImageBorderBevel"), plain(QAccessible::Border, "Drawing area border")},
+        {QStringLiteral("ImageBorderBevel"), plain(QAccessible::Whitespace, "Drawing area border")},
         {QStringLiteral("Image1"),
          plain(QAccessible::Canvas, "Drawing area",
                "A click on or near a dot of the grid places the chosen cube there; with the "
@@ -191,8 +191,8 @@ TEST(Accessibility, CheckedStateFollowsClicksActionsAndCode)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        EXPECT_EQ(window.toolState().CurrentShape, step.shape);
-        EXPECT_EQ(window.toolState().EraserOn, step.eraserOn);
+        EXPECT_EQ(window.toolState().CurrentShape(), step.shape);
+        EXPECT_EQ(window.toolState().EraserOn(), step.eraserOn);
         for (int shape = 0; shape < ShapeCount; ++shape)
             EXPECT_EQ(seen(interfaceOf(window, paletteButton(shape))),
                       toggle(description(shape), shape == step.shape))

@@ -47,8 +47,8 @@ struct DrawingWindow {
     // The buttons' and the tool state's whole state, to see that a press changes none of it.
     std::vector<int> controlState() const
     {
-        std::vector<int> state{window.toolState().CurrentShape, window.toolState().EraserOn,
-                               static_cast<int>(window.toolState().eraserLabel)};
+        std::vector<int> state{window.toolState().CurrentShape(), window.toolState().EraserOn(),
+                               static_cast<int>(window.toolState().eraserLabel())};
         for (int n = 1; n <= 64; ++n)
             state.push_back(button(QStringLiteral("SpeedButton%1").arg(n))->isChecked());
         const QAbstractButton *eraser = button(QStringLiteral("EraseCube"));
@@ -323,9 +323,9 @@ TEST(DrawingArea, ShowsAsMuchOfAKeptPictureAsFitsAndIgnoresPressesBeyondIt)
         SCOPED_TRACE(testing::Message() << c.area.width() << " x " << c.area.height() << " at "
                                         << c.press.x() << "," << c.press.y());
         QWidget window;
-        DrawingArea area(&window);
+        DrawingArea area(picture, &window);
         area.setGeometry(QRect(QPoint(0, 0), c.area));
-        area.setPicture(&picture);
+        area.showPicture();
         window.resize(c.area);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -20,6 +20,7 @@ enum class Gesture {
     DoubleClick,     // press, release, press, release
     ReleasedOutside, // press over it, release beside it
     DragOffAndBack,  // press, move off, move back, release over it
+    HandlerOnly,     // no pointer at all: the window's handler for the button runs by itself
 };
 
 struct Step {
@@ -32,6 +33,17 @@ QAbstractButton *buttonNamed(const QWidget &window, const char *name)
     auto *button = window.findChild<QAbstractButton *>(QString::fromLatin1(name));
     EXPECT_TRUE(button) << name;
     return button;
+}
+
+// The handler that a click on the button named `name` runs, called directly.
+void runHandler(TCubiscope &window, const QString &name)
+{
+    if (name == QStringLiteral("EraseCube"))
+        window.EraseCubeClick();
+    else if (name == QStringLiteral("ClearImage"))
+        window.ClearImageClick();
+    else
+        window.SpeedButtonClick(name.mid(QStringLiteral("SpeedButton").size()).toInt() - 1);
 }
 
 void perform(QAbstractButton *button, Gesture gesture)
@@ -58,6 +70,8 @@ void perform(QAbstractButton *button, Gesture gesture)
         QTest::mousePress(button, Qt::LeftButton, {}, centre);
         QTest::mouseMove(button, beside);
         QTest::mouseRelease(button, Qt::LeftButton, {}, beside);
+        break;
+    case Gesture::HandlerOnly:
         break;
     case Gesture::DragOffAndBack:
         QTest::mousePress(button, Qt::LeftButton, {}, centre);
@@ -140,6 +154,12 @@ TEST(Palette, ClickSequences)
         {"a press released outside leaves the eraser on",
          {{"EraseCube"}, {"EraseCube", Gesture::ReleasedOutside}},
          {{0}, 0, true, Caption::Magenta}},
+        {"the palette and the eraser show the tool state, whoever changes it",
+         {{"SpeedButton41", Gesture::HandlerOnly}, {"EraseCube", Gesture::HandlerOnly}},
+         {{40}, 40, true, Caption::Magenta}},
+        {"Clear Image's handler alone sets the first shape down",
+         {{"SpeedButton38"}, {"EraseCube"}, {"ClearImage", Gesture::HandlerOnly}},
+         {{0}, 0, false, Caption::Black}},
         {"dragged off and back is a click",
          {{"SpeedButton6", Gesture::DragOffAndBack}, {"EraseCube", Gesture::DragOffAndBack}},
          {{5}, 5, true, Caption::Magenta}},
@@ -150,8 +170,12 @@ TEST(Palette, ClickSequences)
         TCubiscope window;
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        for (const Step &step : c.steps)
-            perform(buttonNamed(window, step.button), step.gesture);
+        for (const Step &step : c.steps) {
+            if (step.gesture == Gesture::HandlerOnly)
+                runHandler(window, QString::fromLatin1(step.button));
+            else
+                perform(buttonNamed(window, step.button), step.gesture);
+        }
 
         std::set<int> down;
         for (int shape = 0; shape < 64; ++shape) {
@@ -163,8 +187,8 @@ TEST(Palette, ClickSequences)
             EXPECT_FALSE(button->hasFocus()) << name.constData();
         }
         EXPECT_EQ(down, c.expected.downShapes);
-        EXPECT_EQ(window.toolState().CurrentShape, c.expected.currentShape);
-        EXPECT_EQ(window.toolState().EraserOn, c.expected.eraserOn);
+        EXPECT_EQ(window.toolState().CurrentShape(), c.expected.currentShape);
+        EXPECT_EQ(window.toolState().EraserOn(), c.expected.eraserOn);
 
         const QAbstractButton *eraser = buttonNamed(window, "EraseCube");
         EXPECT_EQ(eraser->isChecked(), c.expected.eraserOn);
@@ -172,7 +196,7 @@ TEST(Palette, ClickSequences)
         const QColor colour = eraser->palette().color(QPalette::ButtonText);
         switch (c.expected.caption) {
         case Caption::WindowText:
-            EXPECT_EQ(window.toolState().eraserLabel, ToolState::EraserLabel::Initial)
+            EXPECT_EQ(window.toolState().eraserLabel(), ToolState::EraserLabel::Initial)
                 << "no handler has relabelled the eraser";
             EXPECT_EQ(colour, window.palette().color(QPalette::WindowText));
             EXPECT_EQ(eraser->text(), QStringLiteral("Erase Cube"));

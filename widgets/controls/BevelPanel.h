@@ -10,6 +10,7 @@ namespace cubiscope {
 // its parent's colour that hides what lies beneath it.
 class BevelPanel : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("AccessibleRole", "Grouping")
 
 public:
     explicit BevelPanel(QWidget *parent = nullptr);

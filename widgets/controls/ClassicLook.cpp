@@ -9,10 +9,57 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace cubiscope {
+namespace {
+
+// The style as the toolkit draws it, with one difference that no one can see: arrows of the same
+// colours share their cached picture. The toolkit's style caches the arrows of scroll bars under
+// the identity of the widget's palette, and the toolkit gives every widget a palette of its own,
+// so each text box ever shown would otherwise leave its arrows in that cache.
+class ClassicStyle final : public QProxyStyle {
+public:
+    explicit ClassicStyle(QStyle *base) : QProxyStyle(base) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        const bool arrow = element == PE_IndicatorArrowUp || element == PE_IndicatorArrowDown ||
+                           element == PE_IndicatorArrowLeft || element == PE_IndicatorArrowRight;
+        if (!arrow || !option) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        // An arrow is drawn from the option's rectangle, state, direction and colours alone.
+        QStyleOption shared(*option);
+        shared.palette = sharedPalette(option->palette);
+        QProxyStyle::drawPrimitive(element, &shared, painter, widget);
+    }
+
+private:
+    // A palette of the same colours, the same one for every arrow of these colours. The program
+    // shows arrows in a handful of colour sets at most.
+    QPalette sharedPalette(const QPalette &palette) const
+    {
+        auto known = std::find(m_palettes.begin(), m_palettes.end(), palette);
+        if (known == m_palettes.end())
+            known = m_palettes.insert(m_palettes.end(), palette);
+        QPalette shared = *known;
+        shared.setCurrentColorGroup(palette.currentColorGroup());
+        return shared;
+    }
+
+    mutable std::vector<QPalette> m_palettes;
+};
+
+} // namespace
 
 QPalette classicPalette()
 {
@@ -42,7 +89,6 @@ QFont windowFont()
 
 void setUpClassicWindow(QWidget &window)
 {
-    window.setWindowIcon(QIcon(QPixmap::fromImage(toQImage(triBarIconImage()))));
     window.setPalette(classicPalette());
     window.setAutoFillBackground(true);
     window.setFont(windowFont());
@@ -54,12 +100,16 @@ void applyClassicLook(QApplication &app)
     // as the palette's buttons and panels; Fusion is the fallback.
     for (const QString &name : {QStringLiteral("Windows"), QStringLiteral("Fusion")}) {
         if (QStyle *style = QStyleFactory::create(name)) {
-            QApplication::setStyle(style);
+            QApplication::setStyle(new ClassicStyle(style));
             break;
         }
     }
     QApplication::setPalette(classicPalette());
     QApplication::setFont(windowFont());
+    // One icon for every window: the toolkit caches the pictures it makes of an icon for the
+    // window system by the icon's own identity, so an icon made for each window would leave
+    // pictures behind in that cache for every window ever opened.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(toQImage(triBarIconImage()))));
     app.setApplicationName(QStringLiteral("Cubiscope"));
 }
 

@@ -12,15 +12,14 @@ namespace cubiscope {
 
 // The look the windows are laid out for: silver faces, white highlights, grey and black shadows,
 // and an 11-pixel sans-serif font, the same on every desktop so that pixels stay where the
-// layout puts them.
+// layout puts them; and the program's icon, the tri-bar, which every window shows.
 void applyClassicLook(QApplication &app);
 QPalette classicPalette();
 
 // The window font: "MS Sans Serif" at 11 pixels, or the nearest sans-serif where it is missing.
 QFont windowFont();
 
-// Gives a top-level window the program's icon, the classic palette on a silver background, and
-// the window font.
+// Gives a top-level window the classic palette on a silver background and the window font.
 void setUpClassicWindow(QWidget &window);
 
 // The classic 3-D edges, two rings of one pixel each round a box.

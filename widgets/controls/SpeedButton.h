@@ -9,6 +9,9 @@ namespace cubiscope {
 // checker of button face and highlight while down; its picture or caption moves one pixel right
 // and down when pressed or down. Only the primary button operates it, it takes no focus, and
 // the picture, centred on the button, may cover its edges, as the shape pictures do.
+//
+// A click only reports itself: whether the button is down is the state it shows, which its owner
+// sets (setChecked) from the state the click changed.
 class SpeedButton : public QAbstractButton {
     Q_OBJECT
 
@@ -20,6 +23,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void nextCheckState() override {}
 
 private:
     QPixmap m_picture;

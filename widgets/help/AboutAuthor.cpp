@@ -91,9 +91,8 @@ template <std::size_t N> QString joinLines(const char *const (&lines)[N])
     return joined.join(QLatin1Char('\n'));
 }
 
-// The labels of the about page, from top to bottom.
+// A label of the about page, found by its object name.
 struct AboutLabel {
-    QLabel *TAboutForm::*member;
     const char *name;
     int top;
     int height;
@@ -156,16 +155,9 @@ BevelPanel *makePanel(QWidget *parent, const QString &name, int left)
     return panel;
 }
 
-// The tri-bar picture is made once, from the first sprite list asked for, and kept for every
-// later window.
-const QImage &splashImage(const std::vector<MaskedImage> &sprites)
-{
-    static const QImage image = toQImage(splashPicture(sprites));
-    return image;
-}
-
 // Holds every open Help & About window for the application, whose child it is, and destroys them
-// all when the event loop ends: a window cannot be a child of the application object itself.
+// all when the event loop ends: a window cannot be a child of the application object itself. It
+// also holds what the windows show alike.
 class AboutFormOwner final : public QObject {
 public:
     explicit AboutFormOwner(QCoreApplication *application) : QObject(application)
@@ -194,8 +186,22 @@ public:
             delete form.data();
     }
 
+    // The tri-bar of these sprites, one picture shared by every window while the sprites draw
+    // the same tri-bar, and made again for sprites that draw another.
+    QPixmap splash(const std::vector<MaskedImage> &sprites)
+    {
+        Raster picture = splashPicture(sprites);
+        if (m_splash.isNull() || picture != m_splashPicture) {
+            m_splash = QPixmap::fromImage(toQImage(picture));
+            m_splashPicture = std::move(picture);
+        }
+        return m_splash;
+    }
+
 private:
     std::vector<QPointer<TAboutForm>> m_forms;
+    Raster m_splashPicture;
+    QPixmap m_splash;
 };
 
 // Gone with the application, and made again for a later one.
@@ -287,7 +293,7 @@ void TAboutForm::createAboutPage(const std::vector<MaskedImage> &sprites)
     Splash->setObjectName(QStringLiteral("Splash"));
     Splash->setGeometry(8, 8, SplashWidth, SplashHeight);
     Splash->setAlignment(Qt::AlignCenter);
-    Splash->setPixmap(QPixmap::fromImage(splashImage(sprites)));
+    Splash->setPixmap(aboutFormOwner()->splash(sprites));
     Splash->setAccessibleName(QStringLiteral("Tri-bar"));
     Splash->setAccessibleDescription(
         QStringLiteral("An impossible tri-bar of nine cubes: followed round the triangle, every "
@@ -297,12 +303,12 @@ void TAboutForm::createAboutPage(const std::vector<MaskedImage> &sprites)
     // The owner and the copyright name the project rather than a person; the program has no web
     // address, so that line says what it is built with.
     static constexpr AboutLabel labels[] = {
-        {&TAboutForm::Version, "Version", 9, 16, "Version 2.0", 13, true},
-        {&TAboutForm::Date, "Date", 33, 16, "March 2001", 13, true},
-        {&TAboutForm::Owner, "Owner", 113, 16, "Cubiscope contributors", 13, true},
-        {&TAboutForm::Copyright, "Copyright", 89, 16, "Copyright \u00a9", 13, true},
-        {&TAboutForm::Website, "Website", 147, 14, "Built with C++20 and Qt 6", 11, false},
-        {&TAboutForm::Distribution, "Distribution", 61, 16, "Distributed as source", 13, true},
+        {"Version", 9, 16, "Version 2.0", 13, true},
+        {"Date", 33, 16, "March 2001", 13, true},
+        {"Owner", 113, 16, "Cubiscope contributors", 13, true},
+        {"Copyright", 89, 16, "Copyright \u00a9", 13, true},
+        {"Website", 147, 14, "Built with C++20 and Qt 6", 11, false},
+        {"Distribution", 61, 16, "Distributed as source", 13, true},
     };
     QPalette black = PanelAbout->palette();
     black.setColor(QPalette::WindowText, Qt::black);
@@ -314,7 +320,6 @@ void TAboutForm::createAboutPage(const std::vector<MaskedImage> &sprites)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setFont(arialFont(entry.pixelSize, entry.bold));
         label->setPalette(black);
-        this->*entry.member = label;
     }
 }
 

@@ -19,6 +19,7 @@ class PageControl;
 // ends, and none of them keeps the program running once the main window has closed.
 class TAboutForm final : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("AccessibleRole", "Window")
 
 public:
     explicit TAboutForm(const std::vector<MaskedImage> &sprites);
@@ -41,16 +42,10 @@ private:
     BevelPanel *PanelSplash = nullptr;
     QLabel *Splash = nullptr;
     BevelPanel *PanelAbout = nullptr;
-    QLabel *Version = nullptr;
-    QLabel *Date = nullptr;
-    QLabel *Owner = nullptr;
-    QLabel *Copyright = nullptr;
-    QLabel *Website = nullptr;
     QPlainTextEdit *HelpText1 = nullptr;
     QPlainTextEdit *HelpText2 = nullptr;
     QPlainTextEdit *HelpText3 = nullptr;
     QPlainTextEdit *HelpText4 = nullptr;
-    QLabel *Distribution = nullptr;
 
     bool m_centred = false;
 };

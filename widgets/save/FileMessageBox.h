@@ -5,13 +5,13 @@
 
 namespace cubiscope {
 
+// A file name as the messages quote it, so that spaces at its ends show.
+QString quotedFileName(const QString &fileName);
+
 // A message box or question whose text names a file. The text is plain, never rich text, so a
 // name shows exactly as it is spelt, tags and all. The name is broken into lines that fit the
 // screen, between any two characters; a name too long even for that shows its beginning and its
 // end around an ellipsis, and the box's details then hold the whole text, name and all.
-// A file name as the messages quote it, so that spaces at its ends show.
-QString quotedFileName(const QString &fileName);
-
 class FileMessageBox final : public QMessageBox {
     Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSettings>
 
 #include <cerrno>
 #include <optional>
@@ -48,12 +49,30 @@ std::optional<QString> unusableName(const QString &fileName, const QString &fold
     return std::nullopt;
 }
 
+// The toolkit's file dialog keeps its settings (the folders visited, the last one, its view and
+// its side bar) in the toolkit's settings file, QtProject.conf in the user's configuration
+// folder, which it reads as it is made and writes as it goes, through QSettings. The program
+// keeps no settings: before the first dialog is made, the process's QSettings files are moved
+// into a folder of the program's resources, which holds no file and can take none, so that
+// nothing is read from the disk or written to it. Within a run the dialog keeps what it keeps in
+// memory. Returns `parent`, so that it runs before the dialog's base is made.
+QWidget *keepingNoSettings(QWidget *parent)
+{
+    static const bool moved = [] {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+                QSettings::setPath(format, scope, QStringLiteral(":/no-settings"));
+        return true;
+    }();
+    Q_UNUSED(moved);
+    return parent;
+}
+
 } // namespace
 
-// The dialog opens in the working folder unless told otherwise, not in a folder that the
-// toolkit remembers from an earlier run.
+// The dialog opens in the working folder unless told otherwise.
 SaveFileDialog::SaveFileDialog(QWidget *parent)
-    : QFileDialog(parent, QString(), QDir::currentPath())
+    : QFileDialog(keepingNoSettings(parent), QString(), QDir::currentPath())
 {
     static TypeByName iconProvider; // outlives every dialog and its file system model
     setIconProvider(&iconProvider);

@@ -11,7 +11,8 @@ namespace cubiscope {
 
 // The dialog in which the user names the file to save the picture in. It is the toolkit's own
 // (not the desktop's) save dialog, so it looks and behaves the same everywhere, with one filter,
-// "Bitmaps" for "*.bmp", and no default extension: the name is taken exactly as typed.
+// "Bitmaps" for "*.bmp", and no default extension: the name is taken exactly as typed. It reads
+// and writes no settings: what it remembers (the folder, the view) lasts as long as the program.
 //
 // Before it accepts a name it asks exactly one question: whether to replace the file when it
 // exists, or whether to create it when it does not. No to either keeps the dialog open. It notes
