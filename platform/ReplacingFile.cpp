@@ -110,7 +110,7 @@ Problem creationProblem(int error)
 // link there may have been planted to lead a save elsewhere.
 bool mayFollow(int folder, const struct stat &link)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(folder, &info) != 0)
         return false;
     const bool shared = (info.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
@@ -136,7 +136,7 @@ struct Marks {
 
 Marks marksOf(int folder, const char *name)
 {
-    struct statx info {};
+    struct statx info = {};
     if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH, 0, &info) != 0)
         return {};
     const auto has = [&](std::uint64_t mark) {
@@ -197,7 +197,7 @@ void removeAbandonedTemporaries(int folder)
     while (const dirent *entry = ::readdir(entries)) {
         if (!isTemporaryName(entry->d_name))
             continue;
-        struct stat info {};
+        struct stat info = {};
         if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 ||
             info.st_mtime > now - StaleAge)
@@ -209,8 +209,8 @@ void removeAbandonedTemporaries(int folder)
                             O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (file < 0)
             continue;
-        struct stat opened {};
-        struct stat again {};
+        struct stat opened = {};
+        struct stat again = {};
         if (::fstat(file, &opened) == 0 && sameFile(opened, info) &&
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -225,7 +225,7 @@ void removeAbandonedTemporaries(int folder)
 
 FileIdentity identifyFile(const std::string &path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0)
         return {};
     return {true, info.st_dev, info.st_ino};
@@ -272,7 +272,7 @@ ReplacingFile::Outcome ReplacingFile::follow(const std::string &path, const File
             return fail(Outcome::CannotCreate, lookupProblem(errno), errno);
         if (m_name.empty()) // a link that ends in a slash leads to a folder
             return fail(Outcome::CannotCreate, Problem::NotARegularFile, EISDIR);
-        struct stat info {};
+        struct stat info = {};
         if (::fstatat(m_folder, m_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return fail(Outcome::CannotCreate, lookupProblem(errno), errno);
@@ -321,7 +321,7 @@ ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info,
                     errno == EROFS ? Problem::FolderNotWritable : Problem::NotWritable, errno);
     // Opened for its attributes, whatever the user may read, and checked to be the same file.
     m_old = ::openat(m_folder, m_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    struct stat opened {};
+    struct stat opened = {};
     if (m_old < 0 || ::fstat(m_old, &opened) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
     if (!sameFile(opened, info))
@@ -393,7 +393,7 @@ ReplacingFile::Outcome ReplacingFile::keepOwner()
 {
     if (!m_replaced)
         return Outcome::Done;
-    struct stat made {};
+    struct stat made = {};
     if (::fstat(m_file, &made) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
     if (made.st_uid != m_replaced->st_uid &&
@@ -476,7 +476,7 @@ ReplacingFile::Outcome ReplacingFile::keepAccess()
     }
     if (!attributes.applyTo(m_file))
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    struct stat made {};
+    struct stat made = {};
     if (::fstat(m_file, &made) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
     // With an ACL, its entries say what the permission bits are (the group bits are its mask).
@@ -565,7 +565,7 @@ bool ReplacingFile::renameWithoutReplacing()
     }
     if (errno != EPERM && errno != EOPNOTSUPP)
         return false;
-    struct stat taken {};
+    struct stat taken = {};
     if (::fstatat(m_folder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
@@ -575,7 +575,7 @@ bool ReplacingFile::renameWithoutReplacing()
 
 bool ReplacingFile::stillReplaced() const
 {
-    struct stat now {};
+    struct stat now = {};
     return ::fstatat(m_folder, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
            sameFile(now, *m_replaced);
 }
@@ -599,8 +599,8 @@ void ReplacingFile::discard()
     // A file made under the target's own name is removed where the folder allows it, as long as
     // the name still leads to it.
     if (m_underTarget && m_file >= 0) {
-        struct stat made {};
-        struct stat named {};
+        struct stat made = {};
+        struct stat named = {};
         if (::fstat(m_file, &made) == 0 &&
             ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             sameFile(made, named))

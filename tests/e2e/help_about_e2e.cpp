@@ -34,8 +34,8 @@ TEST(EndToEnd, HelpAboutShowsTheTriBarAndEndsWithTheProgram)
 
     const Point helpAbout = Places.helpAbout();
     session.click(helpAbout.x, helpAbout.y);
-    session.waitForScreen(
-        helpArea, [&](const Raster &shown) { return shown != blank; }, 10s);
+    const auto helpShown = [&](const Raster &shown) { return shown != blank; };
+    session.waitForScreen(helpArea, helpShown, 10s);
 
     const Raster expected = splashPicture(BuildShapeSprites());
     Raster shown;

@@ -140,7 +140,7 @@ TEST(EndToEnd, AReplacedFileKeepsItsAclAndAttributes)
     acl_free(given);
     if (!aclSet || ::setxattr(picture.c_str(), "user.comment", "kept", 4, 0) != 0)
         GTEST_SKIP() << "no ACLs or user attributes on " << folder.path;
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat(picture.c_str(), &before), 0);
 
     Program program;
@@ -162,7 +162,7 @@ TEST(EndToEnd, AReplacedFileKeepsItsAclAndAttributes)
     EXPECT_TRUE(file == expected);
     EXPECT_EQ(aclText(picture), acl);
     EXPECT_EQ(attribute(picture, "user.comment"), "kept");
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat(picture.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);

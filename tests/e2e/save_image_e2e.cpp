@@ -27,8 +27,8 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
     const test::ScreenPlaces places(1024, 768);
     const Rect drawingArea = places.drawingArea();
     const Raster blank = blankPicture(drawingArea.width, drawingArea.height);
-    session.waitForScreen(
-        drawingArea, [&](const Raster &shown) { return shown == blank; }, 20s);
+    const auto blankShown = [&](const Raster &shown) { return shown == blank; };
+    session.waitForScreen(drawingArea, blankShown, 20s);
     const Point cube = places.onScreen({75, 40}); // a cube on the lattice
     session.click(cube.x, cube.y);
     const Raster drawn = session.waitForScreen(

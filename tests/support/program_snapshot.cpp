@@ -146,8 +146,8 @@ int main(int argc, char *argv[])
         session.xdotool({"mousemove", std::to_string(window->client.right() - 2),
                          std::to_string(window->client.bottom() - 2)});
     }
-    const Raster shown = session.waitForScreen(
-        area, [&](const Raster &shot) { return shot == expected; }, 20s);
+    const auto drawnAsExpected = [&](const Raster &shot) { return shot == expected; };
+    const Raster shown = session.waitForScreen(area, drawnAsExpected, 20s);
     const std::string difference = test::pictureDifference(shown, expected);
     if (!difference.empty())
         return fail("the drawing area does not show what it should: " + difference);

@@ -459,7 +459,7 @@ TEST(SaveImage, NamesShowAsPlainTextInBoxesThatFitTheScreen)
         EXPECT_EQ(driver.boxes[3].substr(0, failure.size()), failure);
         const ShownName whole{true, false, true, true};
         EXPECT_EQ(shown, std::vector<ShownName>(4, whole));
-        struct stat left {};
+        struct stat left = {};
         EXPECT_TRUE(::lstat(QFile::encodeName(target).constData(), &left) == 0 &&
                     S_ISFIFO(left.st_mode)); // the FIFO is left as it was
     }
