@@ -126,7 +126,7 @@ const std::vector<Desktop> &desktops()
     return all;
 }
 
-const Desktop &desktop(const std::string &name)
+const Desktop &desktop(const char *name)
 {
     static const Desktop i3{
         "i3",
@@ -140,7 +140,7 @@ const Desktop &desktop(const std::string &name)
     const auto found =
         std::find_if(all.begin(), all.end(), [&](const Desktop &d) { return d.name == name; });
     if (found == all.end())
-        throw std::invalid_argument("no desktop " + name);
+        throw std::invalid_argument(std::string("no desktop ") + name);
     return *found;
 }
 

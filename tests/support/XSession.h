@@ -37,7 +37,7 @@ struct Desktop {
 const std::vector<Desktop> &desktops();
 // A desktop by its name: one of desktops(), or i3 (a tiling window manager with its bar along the
 // bottom, which sets no work area), with its package's own configuration as the user's.
-const Desktop &desktop(const std::string &name);
+const Desktop &desktop(const char *name);
 
 // A monitor of the screen, for sessions with several: its place on the screen, in pixels.
 struct Monitor {
