@@ -82,7 +82,7 @@ public:
             return {};
         for (const auto &entry : std::filesystem::directory_iterator(shots)) {
             std::string pixels;
-            if (test::runCommand({"convert-im6.q16", entry.path().string(), "-depth", "8", "rgb:-"},
+            if (test::runCommand({CUBISCOPE_MAGICK, entry.path().string(), "-depth", "8", "rgb:-"},
                                  {}, &pixels) != 0 ||
                 pixels.size() != std::size_t(3) * OutputWidth * OutputHeight)
                 return {};
