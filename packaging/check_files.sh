@@ -63,8 +63,23 @@ if [ ! -f "$metainfo" ]; then
 elif ! command -v appstreamcli > /dev/null; then
   fail "appstreamcli is not installed (appstream): the metainfo cannot be validated"
 else
-  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
-  out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
+  # The project has no public address, so the metainfo names no homepage. AppStream 1.0 asks for
+  # one (a warning): that one question is made information where it is asked, and no other.
+  override=
+  if appstreamcli validate --pedantic --no-net "$metainfo" 2>&1 | grep -q url-homepage-missing; then
+    override=--override=url-homepage-missing=info
+  fi
+  # Errors and warnings fail; information and pedantic hints are shown.
+  for command in validate validate-tree; do
+    target=$metainfo
+    [ "$command" = validate ] || target=$prefix
+    if ! out=$(appstreamcli "$command" --pedantic --no-net $override "$target" 2>&1) ||
+      printf '%s\n' "$out" | grep -q '^ *[EW]:'; then
+      fail "appstreamcli $command: $out"
+    else
+      printf '%s\n' "$out" | grep '^ *[IP]:' | sed "s/^ */appstreamcli $command says: /" || true
+    fi
+  done
 fi
 
 [ "$failures" -eq 0 ]
