@@ -2,7 +2,7 @@
 // real X server, the tree read over the bus by a small script with the bindings that assistive
 // tools use, and the pointer driven as a user would.
 #include "core/ShapeSprite.h"
-#include "support/ScreenPlaces.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>

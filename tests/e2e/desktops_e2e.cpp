@@ -8,7 +8,6 @@
 #include "core/Stamping.h"
 #include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
+using test::centreOf;
 using test::MainWindowOnScreen;
 using test::settledMainWindow;
 
@@ -42,11 +42,6 @@ std::vector<Raster> panels(const Raster &screen, const MainWindowOnScreen &windo
     return {test::crop(screen, window.onScreen(window.layout.buttonPanel)),
             test::crop(screen, window.onScreen(window.layout.erasePanel)),
             test::crop(screen, window.onScreen(window.layout.controlPanel))};
-}
-
-Point centreOf(Rect r)
-{
-    return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
 struct Screen {

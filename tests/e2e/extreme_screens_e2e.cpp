@@ -9,7 +9,7 @@
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
 #include "support/SaveDialogDriver.h"
-#include "support/ScreenPlaces.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +124,7 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
     const auto press = [&](Point picture) {
         if (!places.reachable(picture))
             return;
-        click(places.onScreen(picture));
+        click(places.inPicture(picture));
         drawing.press(picture.x, picture.y);
     };
     Point corner{area.width - 5, area.height - 5};

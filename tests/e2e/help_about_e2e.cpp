@@ -1,7 +1,7 @@
 #include "core/ShapeSprite.h"
 #include "core/TriBarPicture.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>

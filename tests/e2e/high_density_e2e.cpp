@@ -3,6 +3,7 @@
 #include "core/PaletteLayout.h"
 #include "core/ShapeSprite.h"
 #include "support/BmpBytes.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
 #include "support/SaveDialogDriver.h"
 #include "support/XSession.h"
@@ -14,6 +15,7 @@
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
+using test::centreOf;
 
 namespace {
 
@@ -33,11 +35,6 @@ Raster scaledUp(const Raster &picture)
 Rect scaled(Rect r)
 {
     return {r.x * Scale, r.y * Scale, r.width * Scale, r.height * Scale};
-}
-
-Point centreOf(Rect r)
-{
-    return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
 class HighDensity : public ::testing::TestWithParam<const char *> {};

@@ -4,8 +4,8 @@
 #include "core/DrawingSession.h"
 #include "core/Lattice.h"
 #include "core/ShapeSprite.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ std::vector<Click> sessionClicks(const test::ScreenPlaces &places, int count)
             clicks.push_back({Click::Shape, at, shape});
         } else {
             const Point picture{below(area.width), below(area.height)};
-            clicks.push_back({Click::Picture, places.onScreen(picture), 0, picture});
+            clicks.push_back({Click::Picture, places.inPicture(picture), 0, picture});
         }
     }
     return clicks;
@@ -134,10 +134,10 @@ TEST(LongSession, FiveThousandClicksEndAsTheCoreReplaysThemWithNoGrowthInMemory)
     // made before the memory is measured.
     const std::vector<Click> warmUp{
         {Click::Shape, places.paletteButton(5), 5},
-        {Click::Picture, places.onScreen({75, 40}), 0, {75, 40}},
-        {Click::Picture, places.onScreen({75, 20}), 0, {75, 20}},
+        {Click::Picture, places.inPicture({75, 40}), 0, {75, 40}},
+        {Click::Picture, places.inPicture({75, 20}), 0, {75, 20}},
         {Click::EraseCube, places.eraseCube()},
-        {Click::Picture, places.onScreen({75, 40}), 0, {75, 40}},
+        {Click::Picture, places.inPicture({75, 40}), 0, {75, 40}},
         {Click::ClearImage, places.clearImage()},
     };
     send(session, warmUp, 0, warmUp.size());

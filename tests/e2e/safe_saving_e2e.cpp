@@ -1,7 +1,7 @@
 #include "core/Lattice.h"
 #include "support/BmpBytes.h"
 #include "support/SaveDialogDriver.h"
-#include "support/ScreenPlaces.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +147,7 @@ TEST(EndToEnd, AReplacedFileKeepsItsAclAndAttributes)
     ASSERT_TRUE(program.session.running()) << "Xvfb did not start";
     ASSERT_TRUE(program.ready);
     const Rect area = program.places.drawingArea();
-    const Point cube = program.places.onScreen({75, 40});
+    const Point cube = program.places.inPicture({75, 40});
     program.session.click(cube.x, cube.y);
     const Raster blank = blankPicture(area.width, area.height);
     const Raster drawn = program.session.waitForScreen(

@@ -2,7 +2,7 @@
 #include "support/BmpBytes.h"
 #include "support/PictureText.h"
 #include "support/SaveDialogDriver.h"
-#include "support/ScreenPlaces.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
     const Raster blank = blankPicture(drawingArea.width, drawingArea.height);
     const auto blankShown = [&](const Raster &shown) { return shown == blank; };
     session.waitForScreen(drawingArea, blankShown, 20s);
-    const Point cube = places.onScreen({75, 40}); // a cube on the lattice
+    const Point cube = places.inPicture({75, 40}); // a cube on the lattice
     session.click(cube.x, cube.y);
     const Raster drawn = session.waitForScreen(
         drawingArea, [&](const Raster &shown) { return shown != blank; }, 10s);

@@ -5,6 +5,7 @@
 // server's frame buffer, pixel for pixel.
 
 #include "FrameBufferFile.h"
+#include "PictureText.h"
 #include "core/Raster.h"
 
 #include <chrono>
@@ -136,9 +137,6 @@ private:
 
 // The bytes of a file; empty when it cannot be read.
 std::string fileContents(const std::string &path);
-
-// A part of a picture.
-Raster crop(const Raster &picture, Rect area);
 
 // Starts a command with extra environment entries, its output thrown away; its process id.
 pid_t startProcess(const std::vector<std::string> &arguments,
