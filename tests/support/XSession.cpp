@@ -120,7 +120,10 @@ const std::vector<Desktop> &desktops()
         {"icewm", {{"icewm"}}, true, "", ""},
         {"xfwm4", {{"xfwm4"}}, false, "", ""},
         {"metacity", {{"metacity"}}, false, "", ""},
-        {"fluxbox", {{"fluxbox"}}, true, "", ""},
+        // No wallpaper: where fluxbox cannot set one, it says so in a message box over the
+        // screen.
+        {"fluxbox", {{"fluxbox"}}, true,
+         "mkdir -p \"$HOME/.fluxbox\" && echo 'background: none' > \"$HOME/.fluxbox/overlay\"", ""},
     };
     // clang-format on
     return all;
