@@ -49,8 +49,9 @@ test=(
   desktop-file-utils # checks the installed desktop entry
   appstream          # checks the installed metainfo
   lintian            # checks the Debian package
+  dbus-daemon        # each end-to-end test's X session has a session bus of its own
   at-spi2-core       # the screen-reader test: the accessibility bus,
-  dbus-x11           #   a session bus for it,
+  dbus-bin           #   dbus-send, which asks whether it is up,
   python3-pyatspi    #   and the AT-SPI bindings that read the tree
   gir1.2-atspi-2.0
   e2fsprogs          # the file writer's tests save on an ext4 file system of their own

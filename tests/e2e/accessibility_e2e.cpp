@@ -29,37 +29,18 @@ const test::ScreenPlaces Places(1024, 768);
 constexpr const char *Python = "/usr/bin/python3";
 constexpr const char *BusLauncher = "/usr/libexec/at-spi-bus-launcher";
 
-// A desktop session's message bus with the accessibility bus on it, for one test. Each is started
-// here and stopped by its process id; their files live in a folder of their own.
+// The accessibility bus on the X session's own message bus, as a desktop session starts it, for
+// one test. The session ends it, and whatever it started, with itself.
 class AccessibilityBus {
 public:
-    explicit AccessibilityBus(const std::string &display)
+    explicit AccessibilityBus(test::XSession &session)
+        : m_environment(test::withEntries(session.environment(), {"GSETTINGS_BACKEND=memory"}))
     {
-        char folder[] = "/tmp/cubiscope-a11y-XXXXXX";
-        if (!mkdtemp(folder)) {
-            m_problem = "no temporary folder";
+        if (!std::filesystem::exists(BusLauncher)) {
+            m_problem = "the AT-SPI bus launcher is not installed";
             return;
         }
-        m_folder = folder;
-        m_environment = {"DISPLAY=" + display, "HOME=" + m_folder, "XDG_RUNTIME_DIR=" + m_folder,
-                         "XDG_CONFIG_HOME=" + m_folder + "/config", "GSETTINGS_BACKEND=memory"};
-        if (test::runCommand({"sh", "-c", "command -v dbus-launch"}) != 0 ||
-            !std::filesystem::exists(BusLauncher)) {
-            m_problem = "dbus-launch or the AT-SPI bus launcher is not installed";
-            return;
-        }
-        // DBUS_SESSION_BUS_ADDRESS='unix:...';  and  DBUS_SESSION_BUS_PID=1234;
-        std::string output;
-        test::runCommand({"dbus-launch", "--sh-syntax"}, m_environment, &output);
-        const std::string address = valueOf(output, "DBUS_SESSION_BUS_ADDRESS='", '\'');
-        const std::string pid = valueOf(output, "DBUS_SESSION_BUS_PID=", ';');
-        if (address.empty() || pid.empty()) {
-            m_problem = "the session bus did not start";
-            return;
-        }
-        m_sessionBus = std::stoi(pid);
-        m_environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
-        m_launcher = test::startProcess({BusLauncher, "--launch-immediately"}, m_environment);
+        m_launcher = session.start({BusLauncher, "--launch-immediately"}, m_environment);
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (!launched()) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -70,15 +51,7 @@ public:
         }
     }
 
-    ~AccessibilityBus()
-    {
-        test::stopProcess(m_launcher);
-        // dbus-launch has left the session bus running on its own: not a child of this process.
-        if (m_sessionBus > 0)
-            kill(m_sessionBus, SIGTERM);
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder);
-    }
+    ~AccessibilityBus() { test::stopProcess(m_launcher); }
     AccessibilityBus(const AccessibilityBus &) = delete;
     AccessibilityBus &operator=(const AccessibilityBus &) = delete;
 
@@ -86,19 +59,8 @@ public:
     const std::string &problem() const { return m_problem; }
     // What a program needs to find the bus.
     const std::vector<std::string> &environment() const { return m_environment; }
-    const std::string &folder() const { return m_folder; }
 
 private:
-    static std::string valueOf(const std::string &text, const std::string &key, char end)
-    {
-        const std::size_t at = text.find(key);
-        if (at == std::string::npos)
-            return {};
-        const std::size_t from = at + key.size();
-        const std::size_t to = text.find(end, from);
-        return to == std::string::npos ? std::string() : text.substr(from, to - from);
-    }
-
     // Asks without starting anything: asking the bus itself for its address would start a
     // launcher of the session bus's own choosing.
     bool launched()
@@ -112,9 +74,7 @@ private:
     }
 
     std::string m_problem;
-    std::string m_folder;
     std::vector<std::string> m_environment;
-    pid_t m_sessionBus = -1;
     pid_t m_launcher = -1;
 };
 
@@ -255,14 +215,13 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
 {
     test::XSession session(1024, 768);
     ASSERT_TRUE(session.running()) << "Xvfb did not start";
-    AccessibilityBus bus(session.display());
-    if (!bus.problem().empty())
-        GTEST_SKIP() << "no accessibility bus: " << bus.problem();
+    AccessibilityBus bus(session);
+    ASSERT_EQ(bus.problem(), "") << "no accessibility bus (at-spi2-core)";
     ASSERT_EQ(test::runCommand({Python, "-c", "import pyatspi"}), 0)
         << "the AT-SPI bindings for Python (python3-pyatspi) are missing";
 
     // Listens from before the program starts, so no change it announces goes unheard.
-    const std::string heard = bus.folder() + "/events";
+    const std::string heard = session.folder() + "/events";
     const ProcessGuard listener(
         test::startProcess({"sh", "-c", "exec \"$0\" \"$1\" events > \"$2\"", Python,
                             CUBISCOPE_ACCESSIBLE_TREE, heard},

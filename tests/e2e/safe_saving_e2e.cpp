@@ -1,7 +1,7 @@
 #include "core/Lattice.h"
 #include "support/BmpBytes.h"
-#include "support/SaveDialogDriver.h"
 #include "support/MainWindowOnScreen.h"
+#include "support/SaveDialogDriver.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -24,18 +24,8 @@ namespace fs = std::filesystem;
 
 // A folder of pictures for one test, removed afterwards.
 struct PictureFolder {
-    PictureFolder()
-    {
-        char name[] = "/tmp/cubiscope-safe-save-XXXXXX";
-        if (::mkdtemp(name))
-            path = name;
-    }
-    ~PictureFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
+    test::Scratch scratch{"safe-save"};
+    fs::path path = scratch.folder();
 };
 
 bool writeFile(const fs::path &path, const std::string &bytes)

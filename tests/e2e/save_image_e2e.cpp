@@ -1,8 +1,8 @@
 #include "core/Lattice.h"
 #include "support/BmpBytes.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
 #include "support/SaveDialogDriver.h"
-#include "support/MainWindowOnScreen.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 
 TEST(EndToEnd, SavesThePictureThroughTheDialog)
 {
-    char folderTemplate[] = "/tmp/cubiscope-save-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folderTemplate));
-    const std::filesystem::path folder = folderTemplate;
+    const test::Scratch scratch("save");
+    ASSERT_FALSE(scratch.folder().empty());
+    const std::filesystem::path folder = scratch.folder();
     const std::filesystem::path target = folder / "picture.bmp";
 
     test::XSession session(1024, 768);
@@ -48,5 +48,4 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
 
     session.key("Escape");
     EXPECT_EQ(session.waitForExit(10s), 0);
-    std::filesystem::remove_all(folder);
 }

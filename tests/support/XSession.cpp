@@ -1,109 +1,24 @@
 #include "XSession.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace cubiscope::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<char *> cStrings(std::vector<std::string> &strings)
-{
-    std::vector<char *> result;
-    for (std::string &s : strings)
-        result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-std::vector<std::string> currentEnvironment(const std::vector<std::string> &extra)
-{
-    std::vector<std::string> result;
-    for (char **entry = environ; *entry; ++entry) {
-        const std::string text(*entry);
-        const std::string name = text.substr(0, text.find('='));
-        bool overridden = false;
-        for (const std::string &e : extra)
-            overridden = overridden || e.substr(0, e.find('=')) == name;
-        if (!overridden)
-            result.push_back(text);
-    }
-    result.insert(result.end(), extra.begin(), extra.end());
-    return result;
-}
-
-// Forks and execs; the child's standard output goes to `outputFd` (or /dev/null), its standard
-// error to /dev/null, and `keepFd` stays open in it.
-pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
-            int outputFd = -1, int keepFd = -1)
-{
-    std::vector<char *> argv = cStrings(arguments);
-    std::vector<char *> envp = cStrings(environment);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(outputFd >= 0 ? outputFd : null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != keepFd)
-                close(fd);
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 } // namespace
-
-pid_t startProcess(const std::vector<std::string> &arguments,
-                   const std::vector<std::string> &environment)
-{
-    return spawn(arguments, currentEnvironment(environment));
-}
-
-void stopProcess(pid_t pid)
-{
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-int runCommand(const std::vector<std::string> &arguments,
-               const std::vector<std::string> &environment, std::string *output)
-{
-    int pipeFds[2] = {-1, -1};
-    if (output && pipe(pipeFds) != 0)
-        return -1;
-    const pid_t pid = spawn(arguments, currentEnvironment(environment), output ? pipeFds[1] : -1);
-    if (output) {
-        close(pipeFds[1]);
-        char buffer[65536];
-        ssize_t n;
-        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-            output->append(buffer, static_cast<std::size_t>(n));
-        close(pipeFds[0]);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool Desktop::installed() const
 {
@@ -149,24 +64,23 @@ const Desktop &desktop(const char *name)
 
 XSession::XSession(int width, int height, const Desktop *desktop) : m_width(width), m_height(height)
 {
-    // The session's own folder: the server's frame buffer, and the settings and runtime folder of
-    // the programs started here.
-    char folder[] = "/tmp/cubiscope-session-XXXXXX";
-    if (!mkdtemp(folder))
+    // The session's folder holds the server's frame buffer, the session bus's socket, and the
+    // settings and runtime folder of the programs started here.
+    const std::string &home = m_scratch.folder();
+    if (home.empty())
         return;
-    m_home = folder;
-    m_screen.emplace(m_home + "/Xvfb_screen0");
+    m_screen.emplace(home + "/Xvfb_screen0");
 
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return;
-    // Xvfb picks a free display itself and writes its number to the descriptor. It keeps the
-    // screen in a file too, which shows every window as it is on the screen, framed or not; with
-    // no pointer drawn over it.
-    m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-fbdir",
-                      m_home, "-nocursor", "-nolisten", "tcp", "-noreset"},
-                     currentEnvironment({}), -1, fds[1]);
+    // Xvfb picks a free display itself and writes its number to its standard output. It keeps
+    // the screen in a file too, which shows every window as it is on the screen, framed or not;
+    // with no pointer drawn over it.
+    m_server = startProcess({"Xvfb", "-displayfd", "1", "-screen", "0",
+                             std::to_string(width) + "x" + std::to_string(height) + "x24", "-fbdir",
+                             home, "-nocursor", "-nolisten", "tcp", "-noreset"},
+                            {}, fds[1]);
     close(fds[1]);
     std::string number;
     char c;
@@ -175,22 +89,45 @@ XSession::XSession(int width, int height, const Desktop *desktop) : m_width(widt
     close(fds[0]);
     if (!number.empty()) {
         m_display = std::stoi(number);
-        if (!desktop || startDesktop(*desktop))
+        // A session bus of the session's own, so that nothing starts one of its own choosing;
+        // its socket in the session's folder. What it starts carries the session's mark.
+        std::string address;
+        m_scratch.run({"dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
+                       "--address=unix:dir=" + home},
+                      {"DISPLAY=" + display(), "HOME=" + home,
+                       "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home},
+                      &address);
+        m_bus = address.substr(0, address.find('\n'));
+        if (!m_bus.empty() && (!desktop || startDesktop(*desktop)))
             return;
     }
     stopProcess(m_server);
     m_server = -1;
 }
 
+std::vector<std::string> XSession::environment() const
+{
+    const std::string &home = m_scratch.folder();
+    return {"DISPLAY=" + display(),
+            "HOME=" + home,
+            "XDG_CONFIG_HOME=" + home + "/config",
+            "XDG_RUNTIME_DIR=" + home,
+            "DBUS_SESSION_BUS_ADDRESS=" + m_bus,
+            m_scratch.mark()};
+}
+
+pid_t XSession::start(const std::vector<std::string> &arguments,
+                      const std::vector<std::string> &environment)
+{
+    return startProcess(arguments, withEntries(this->environment(), environment));
+}
+
 bool XSession::startDesktop(const Desktop &desktop)
 {
-    const std::vector<std::string> environment = {"DISPLAY=" + display(), "HOME=" + m_home,
-                                                  "XDG_CONFIG_HOME=" + m_home + "/config",
-                                                  "XDG_RUNTIME_DIR=" + m_home};
-    if (!desktop.prepare.empty() && runCommand({"sh", "-c", desktop.prepare}, environment) != 0)
+    if (!desktop.prepare.empty() && runCommand({"sh", "-c", desktop.prepare}, environment()) != 0)
         return false;
     for (const std::vector<std::string> &program : desktop.commands) {
-        m_desktop.push_back(spawn(program, currentEnvironment(environment)));
+        m_desktop.push_back(start(program));
         // The window manager has taken over once it names itself on the root window and says
         // what it leaves free; a panel takes its part a little later.
         const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -244,9 +181,11 @@ XSession::~XSession()
     stopProcess(m_program);
     for (auto pid = m_desktop.rbegin(); pid != m_desktop.rend(); ++pid)
         stopProcess(*pid);
+    // The bus and what it started, and anything else of the session's, before the server.
+    m_scratch.endProcesses();
     stopProcess(m_server);
-    if (!m_home.empty())
-        std::filesystem::remove_all(m_home);
+    m_screen.reset();
+    m_scratch.end();
 }
 
 std::string XSession::command(const std::vector<std::string> &arguments)
@@ -258,14 +197,15 @@ std::string XSession::command(const std::vector<std::string> &arguments)
 
 void XSession::launch(const std::string &program, const std::vector<std::string> &environment)
 {
-    std::vector<std::string> env = environment;
-    env.push_back("DISPLAY=" + display());
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    env.push_back("XDG_CONFIG_HOME=" + m_home);
-    env.push_back("XDG_RUNTIME_DIR=" + m_home);
+    // The program's settings and runtime folder are the session's; its HOME is the user's.
+    std::vector<std::string> env = this->environment();
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string &e) { return e.rfind("HOME=", 0) == 0; }),
+              env.end());
+    env = withEntries(env, {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + folder()});
     if (!getenv("ASAN_OPTIONS"))
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    m_program = spawn({program}, currentEnvironment(env));
+    m_program = startProcess({program}, withEntries(env, environment));
 }
 
 int XSession::waitForExit(std::chrono::milliseconds timeout)
@@ -273,7 +213,7 @@ int XSession::waitForExit(std::chrono::milliseconds timeout)
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (m_program > 0) {
         int status = 0;
-        const pid_t done = waitpid(m_program, &status, WNOHANG);
+        const pid_t done = waitForProcess(m_program, &status, WNOHANG);
         if (done == m_program) {
             m_program = -1;
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

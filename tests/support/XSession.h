@@ -1,11 +1,12 @@
 #pragma once
 
-// A real X server for end-to-end tests: Xvfb on a free display, with or without a window manager,
-// the program started on it, the pointer driven with xdotool and the screen read back from the
-// server's frame buffer, pixel for pixel.
+// A real X server for end-to-end tests: Xvfb on a free display, with a session bus of its own,
+// with or without a window manager, the program started on it, the pointer driven with xdotool
+// and the screen read back from the server's frame buffer, pixel for pixel.
 
 #include "FrameBufferFile.h"
 #include "PictureText.h"
+#include "Processes.h"
 #include "core/Raster.h"
 
 #include <chrono>
@@ -64,9 +65,13 @@ struct WindowPlace {
 
 class XSession {
 public:
-    // Starts Xvfb with one screen of the given size, 24 bits deep, bare or with a desktop, once
-    // its window manager has taken over the screen and its panel has taken its part.
+    // Starts Xvfb with one screen of the given size, 24 bits deep, and a session bus, bare or
+    // with a desktop, once its window manager has taken over the screen and its panel has taken
+    // its part.
     XSession(int width, int height, const Desktop *desktop = nullptr);
+    // Ends the program, the desktop, everything started on the session bus or by anything else
+    // of the session, the bus and the server, and removes the session's folder; what cannot be
+    // ended or removed is reported as left behind.
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -80,6 +85,16 @@ public:
     // late; true once it has taken over the screen.
     bool startDesktop(const Desktop &desktop);
     std::string display() const { return std::string(":").append(std::to_string(m_display)); }
+
+    // The session's own folder, removed with it: its programs' settings and runtime folder, and
+    // a place for a test's files.
+    const std::string &folder() const { return m_scratch.folder(); }
+    // What a program started in this session finds: the display, the session bus, the
+    // session's settings and runtime folders, and the mark by which the session ends it.
+    std::vector<std::string> environment() const;
+    // Starts a command in this session with extra environment entries; its process id.
+    pid_t start(const std::vector<std::string> &arguments,
+                const std::vector<std::string> &environment = {});
 
     // Starts `program` on this display with extra environment entries ("NAME=value"), with
     // settings of its own.
@@ -123,29 +138,18 @@ public:
     std::string command(const std::vector<std::string> &arguments);
 
 private:
+    Scratch m_scratch{"session"};
     int m_display = -1;
     int m_width = 0;
     int m_height = 0;
     std::optional<FrameBufferFile> m_screen; // the file in which the server keeps the screen
+    std::string m_bus;                       // the session bus's address
     std::vector<pid_t> m_desktop;            // the window manager and the panel
-    // The program's own settings and runtime folder, fresh for each session, so that what Qt's
-    // file dialog remembers in one test never reaches another, nor the user's own settings.
-    std::string m_home;
     pid_t m_server = -1;
     pid_t m_program = -1;
 };
 
 // The bytes of a file; empty when it cannot be read.
 std::string fileContents(const std::string &path);
-
-// Starts a command with extra environment entries, its output thrown away; its process id.
-pid_t startProcess(const std::vector<std::string> &arguments,
-                   const std::vector<std::string> &environment = {});
-// Ends a process started so, and waits for it.
-void stopProcess(pid_t pid);
-
-// Runs a command, waiting for it; its exit status (-1 when it could not run).
-int runCommand(const std::vector<std::string> &arguments,
-               const std::vector<std::string> &environment = {}, std::string *output = nullptr);
 
 } // namespace cubiscope::test

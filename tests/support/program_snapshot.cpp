@@ -83,45 +83,10 @@ int fail(const std::string &why)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Shows the program on its own screen and checks what it shows; the exit status.
+int snapshot(const std::string &program, const test::Desktop *desktop, int width, int height,
+             bool triBar, const std::string &output)
 {
-    if (argc < 2)
-        return usage();
-    const std::string program = argv[1];
-    std::string desktopName;
-    std::string output;
-    int width = 1024;
-    int height = 768;
-    bool triBar = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--desktop" && i + 1 < argc) {
-            desktopName = argv[++i];
-        } else if (option == "--size" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1)
-                return usage();
-        } else if (option == "--tri-bar") {
-            triBar = true;
-        } else if (option == "--write" && i + 1 < argc) {
-            output = argv[++i];
-        } else {
-            return usage();
-        }
-    }
-
-    const test::Desktop *desktop = nullptr;
-    if (!desktopName.empty()) {
-        for (const test::Desktop &known : test::desktops())
-            if (known.name == desktopName)
-                desktop = &known;
-        if (!desktop)
-            return fail("no desktop named " + desktopName);
-        if (!desktop->installed())
-            return fail(desktopName + " is not installed");
-    }
-
     test::XSession session(width, height, desktop);
     if (!session.running())
         return fail("the X server or the desktop did not start");
@@ -164,4 +129,51 @@ int main(int argc, char *argv[])
               << window->client.height << ", with "
               << (triBar ? "the tri-bar drawn on the lattice" : "the blank lattice") << ".\n";
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2)
+        return usage();
+    const std::string program = argv[1];
+    std::string desktopName;
+    std::string output;
+    int width = 1024;
+    int height = 768;
+    bool triBar = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--desktop" && i + 1 < argc) {
+            desktopName = argv[++i];
+        } else if (option == "--size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1)
+                return usage();
+        } else if (option == "--tri-bar") {
+            triBar = true;
+        } else if (option == "--write" && i + 1 < argc) {
+            output = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+
+    const test::Desktop *desktop = nullptr;
+    if (!desktopName.empty()) {
+        for (const test::Desktop &known : test::desktops())
+            if (known.name == desktopName)
+                desktop = &known;
+        if (!desktop)
+            return fail("no desktop named " + desktopName);
+        if (!desktop->installed())
+            return fail(desktopName + " is not installed");
+    }
+
+    const int status = snapshot(program, desktop, width, height, triBar, output);
+    // The session has ended everything it started and removed its folder, or said what it could
+    // not.
+    if (test::leftoversReported() > 0)
+        return fail("the session left something behind");
+    return status;
 }
