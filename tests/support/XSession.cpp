@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,6 +16,41 @@ namespace cubiscope::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The frame round a client area, from the window manager's report of it (_NET_FRAME_EXTENTS:
+// left, right, top, bottom) and the window it put the client in, the last below the root. A
+// window manager that reports no frame (i3) draws one all the same: that window. One that
+// reports a frame narrower than that window by the same few pixels on every side draws a border
+// it leaves out (xfwm4); other differences are invisible borders and shadows.
+WindowPlace framed(Rect client, const std::vector<std::uint32_t> &reported,
+                   std::optional<Rect> outer)
+{
+    WindowPlace place;
+    place.client = client;
+    const bool hasReport = reported.size() == 4;
+    if (hasReport) {
+        place.frameLeft = static_cast<int>(reported[0]);
+        place.frameRight = static_cast<int>(reported[1]);
+        place.frameTop = static_cast<int>(reported[2]);
+        place.frameBottom = static_cast<int>(reported[3]);
+    }
+    if (!outer)
+        return place;
+    const Rect f = *outer;
+    const int left = std::max(client.x - f.x, 0);
+    const int top = std::max(client.y - f.y, 0);
+    const int right = std::max(f.right() - client.right(), 0);
+    const int bottom = std::max(f.bottom() - client.bottom(), 0);
+    const int border = left - place.frameLeft;
+    if (hasReport && !(border > 0 && border <= 8 && top - place.frameTop == border &&
+                       right - place.frameRight == border && bottom - place.frameBottom == border))
+        return place;
+    place.frameLeft = left;
+    place.frameTop = top;
+    place.frameRight = right;
+    place.frameBottom = bottom;
+    return place;
+}
 
 } // namespace
 
@@ -89,6 +123,7 @@ XSession::XSession(int width, int height, const Desktop *desktop) : m_width(widt
     close(fds[0]);
     if (!number.empty()) {
         m_display = std::stoi(number);
+        m_windows.emplace(display());
         // A session bus of the session's own, so that nothing starts one of its own choosing;
         // its socket in the session's folder. What it starts carries the session's mark.
         std::string address;
@@ -132,19 +167,16 @@ bool XSession::startDesktop(const Desktop &desktop)
         // what it leaves free; a panel takes its part a little later.
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         for (;;) {
-            const bool managed =
-                command({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-                std::string::npos;
+            const WindowId root = m_windows->root();
+            const bool managed = !m_windows->numbers(root, "_NET_SUPPORTING_WM_CHECK").empty();
             const bool lastProgram = program == desktop.commands.back();
             const bool described =
-                !desktop.panelClass.empty() ||
-                command({"xprop", "-root", "_NET_WORKAREA"}).find('=') != std::string::npos;
+                !desktop.panelClass.empty() || !m_windows->numbers(root, "_NET_WORKAREA").empty();
             const bool panelPlaced =
                 !lastProgram || !desktop.panel ||
-                (desktop.panelClass.empty() ? workArea().height < m_height
-                                            : !command({"xdotool", "search", "--onlyvisible",
-                                                        "--class", desktop.panelClass})
-                                                   .empty());
+                (desktop.panelClass.empty()
+                     ? workArea().height < m_height
+                     : !m_windows->search(desktop.panelClass, XWindows::Match::Class).empty());
             if (managed && described && panelPlaced)
                 break;
             if (std::chrono::steady_clock::now() > deadline)
@@ -183,6 +215,7 @@ XSession::~XSession()
         stopProcess(*pid);
     // The bus and what it started, and anything else of the session's, before the server.
     m_scratch.endProcesses();
+    m_windows.reset();
     stopProcess(m_server);
     m_screen.reset();
     m_scratch.end();
@@ -248,97 +281,57 @@ bool XSession::waitForWindows(const std::string &captionPattern, std::size_t cou
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        std::string ids;
-        runCommand({"xdotool", "search", "--onlyvisible", "--name", captionPattern},
-                   {"DISPLAY=" + display()}, &ids);
-        if (static_cast<std::size_t>(std::count(ids.begin(), ids.end(), '\n')) == count) {
-            if (count == 0 || keyboard == Keyboard::Anywhere)
-                return true;
-            // A window shows before it has the keyboard: keys sent in between would reach the
-            // window below. The newest window is listed last, on top of the others.
-            ids.pop_back();
-            const std::string newest = ids.substr(ids.find_last_of('\n') + 1);
-            std::string focus;
-            runCommand({"xdotool", "getwindowfocus"}, {"DISPLAY=" + display()}, &focus);
-            if (focus == newest + "\n")
-                return true;
-        }
+        const std::vector<WindowId> windows = m_windows->search(captionPattern);
+        // A window shows before it has the keyboard: keys sent in between would reach the
+        // window below. The newest window is listed last, on top of the others.
+        if (windows.size() == count &&
+            (count == 0 || keyboard == Keyboard::Anywhere || m_windows->focus() == windows.back()))
+            return true;
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(50ms);
     }
 }
 
+std::string XSession::describeWindows(const std::string &captionPattern)
+{
+    const std::vector<WindowId> windows = m_windows->search(captionPattern);
+    std::string text =
+        std::to_string(windows.size()) + " visible window(s) captioned " + captionPattern;
+    const WindowId focus = m_windows->focus();
+    if (!windows.empty() && focus == windows.back())
+        text += ", the keyboard on the newest";
+    else if (!windows.empty())
+        text += ", the keyboard elsewhere (window " + std::to_string(focus) + ")";
+    return text;
+}
+
 std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPattern)
 {
-    std::string ids = command({"xdotool", "search", "--onlyvisible", "--name", captionPattern});
-    if (ids.empty())
+    const std::vector<WindowId> windows = m_windows->search(captionPattern);
+    if (windows.empty())
         return std::nullopt;
-    ids.pop_back();
-    const std::string id = ids.substr(ids.find_last_of('\n') + 1);
-    // "  Absolute upper-left X:  5", "  Width: 1014", ...
-    const std::string info = command({"xwininfo", "-id", id});
-    const auto field = [&](const std::string &name) {
-        const std::size_t at = info.find(name + ":");
-        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size() + 1);
-    };
-    WindowPlace place;
-    place.client = {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                    field("Height")};
-    if (place.client.width <= 0)
+    const WindowId window = windows.back();
+    const std::optional<Rect> client = m_windows->place(window);
+    if (!client || client->width <= 0)
         return std::nullopt;
-    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1": left, right, top, bottom.
-    const std::string extents = command({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
-    const bool reported =
-        std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d",
-                    &place.frameLeft, &place.frameRight, &place.frameTop, &place.frameBottom) == 4;
-    // A window manager that reports no frame (i3) draws one all the same: the window it put this
-    // one in, the last below the root. One that reports a frame narrower than that window by the
-    // same few pixels on every side draws a border it leaves out (xfwm4); other differences are
-    // invisible borders and shadows.
-    const auto parentOf = [&](const std::string &window) {
-        const std::string tree = command({"xwininfo", "-children", "-id", window});
-        const std::size_t at = tree.find("Parent window id: ");
-        return at == std::string::npos ? std::string()
-                                       : tree.substr(at + 18, tree.find(' ', at + 18) - at - 18);
-    };
-    std::string frame = id;
-    for (std::string up = parentOf(frame); !up.empty() && parentOf(up) != "0x0"; up = parentOf(up))
+    // The window that the window manager put this one in: the last below the root.
+    WindowId frame = window;
+    for (WindowId up = m_windows->parent(frame); up != 0 && m_windows->parent(up) != 0;
+         up = m_windows->parent(up))
         frame = up;
-    if (frame == id)
-        return place;
-    const std::string outer = command({"xwininfo", "-id", frame});
-    const auto outerField = [&](const std::string &name) {
-        const std::size_t at = outer.find(name + ":");
-        return at == std::string::npos ? 0 : std::atoi(outer.c_str() + at + name.size() + 1);
-    };
-    const Rect f{outerField("Absolute upper-left X"), outerField("Absolute upper-left Y"),
-                 outerField("Width"), outerField("Height")};
-    const int left = std::max(place.client.x - f.x, 0);
-    const int top = std::max(place.client.y - f.y, 0);
-    const int right = std::max(f.right() - place.client.right(), 0);
-    const int bottom = std::max(f.bottom() - place.client.bottom(), 0);
-    const int border = left - place.frameLeft;
-    if (reported && !(border > 0 && border <= 8 && top - place.frameTop == border &&
-                      right - place.frameRight == border && bottom - place.frameBottom == border))
-        return place;
-    place.frameLeft = left;
-    place.frameTop = top;
-    place.frameRight = right;
-    place.frameBottom = bottom;
-    return place;
+    return framed(*client, m_windows->numbers(window, "_NET_FRAME_EXTENTS"),
+                  frame == window ? std::nullopt : m_windows->place(frame));
 }
 
 Rect XSession::workArea()
 {
-    // "_NET_WORKAREA(CARDINAL) = 0, 0, 1024, 742, ...": one rectangle per desktop.
-    Rect area{0, 0, m_width, m_height};
-    const std::string text = command({"xprop", "-root", "_NET_WORKAREA"});
-    Rect read;
-    if (std::sscanf(text.c_str(), "_NET_WORKAREA(CARDINAL) = %d, %d, %d, %d", &read.x, &read.y,
-                    &read.width, &read.height) == 4)
-        area = read;
-    return area;
+    // One rectangle per desktop: the first.
+    const std::vector<std::uint32_t> area = m_windows->numbers(m_windows->root(), "_NET_WORKAREA");
+    if (area.size() < 4)
+        return {0, 0, m_width, m_height};
+    return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+            static_cast<int>(area[3])};
 }
 
 Raster XSession::screenshot()

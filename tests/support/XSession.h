@@ -1,12 +1,14 @@
 #pragma once
 
 // A real X server for end-to-end tests: Xvfb on a free display, with a session bus of its own,
-// with or without a window manager, the program started on it, the pointer driven with xdotool
-// and the screen read back from the server's frame buffer, pixel for pixel.
+// with or without a window manager, the program started on it, the pointer driven with xdotool,
+// the windows asked about over one connection and the screen read back from the server's frame
+// buffer, pixel for pixel.
 
 #include "FrameBufferFile.h"
 #include "PictureText.h"
 #include "Processes.h"
+#include "XWindows.h"
 #include "core/Raster.h"
 
 #include <chrono>
@@ -117,6 +119,10 @@ public:
                         std::chrono::milliseconds timeout = std::chrono::seconds(20),
                         Keyboard keyboard = Keyboard::OnNewest);
 
+    // How many visible windows have a caption matching `captionPattern`, and whether the newest
+    // of them has the keyboard, for failure messages.
+    std::string describeWindows(const std::string &captionPattern);
+
     // The newest visible window whose caption matches `captionPattern`, where it stands now.
     std::optional<WindowPlace> windowPlace(const std::string &captionPattern);
     // What the desktop leaves free for windows (_NET_WORKAREA); the whole screen without a
@@ -143,6 +149,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::optional<FrameBufferFile> m_screen; // the file in which the server keeps the screen
+    std::optional<XWindows> m_windows;       // the tests' own connection to the server
     std::string m_bus;                       // the session bus's address
     std::vector<pid_t> m_desktop;            // the window manager and the panel
     pid_t m_server = -1;
