@@ -101,11 +101,25 @@ std::vector<std::string> fields(const std::string &line)
     return result;
 }
 
+// The roles of the objects that the test looks for, by their values on the bus (AtspiRole): the
+// names that libatspi gives them change between its versions ("push button", "button").
+enum Role : int {
+    Canvas = 6,
+    Filler = 20,
+    Frame = 23,
+    Image = 27,
+    Label = 29,
+    PageTab = 37,
+    Panel = 39,
+    PushButton = 43,
+    Text = 61,
+};
+
 // One object of the tree, as the bus reports it.
 struct Node {
     int depth = 0;
     std::string path;
-    std::string role;
+    int role = -1;
     std::string name;
     std::string description;
     std::set<std::string> states;
@@ -133,13 +147,13 @@ public:
         for (std::string line; std::getline(in, line);) {
             std::vector<std::string> f = fields(line);
             f.resize(8);
-            m_nodes.push_back(
-                {std::atoi(f[0].c_str()), f[1], f[2], f[3], f[4], stateSet(f[5]), f[6], f[7]});
+            m_nodes.push_back({std::atoi(f[0].c_str()), f[1], std::atoi(f[2].c_str()), f[3], f[4],
+                               stateSet(f[5]), f[6], f[7]});
         }
     }
 
     // The objects below `parent` (all of them for none), with this role and, if given, name.
-    std::vector<const Node *> find(const std::string &role, const std::string &name = {},
+    std::vector<const Node *> find(Role role, const std::string &name = {},
                                    const Node *parent = nullptr) const
     {
         std::vector<const Node *> found;
@@ -158,8 +172,7 @@ public:
     }
 
     // The one object with this role and name, or none.
-    const Node *only(const std::string &role, const std::string &name,
-                     const Node *parent = nullptr) const
+    const Node *only(Role role, const std::string &name, const Node *parent = nullptr) const
     {
         const std::vector<const Node *> found = find(role, name, parent);
         return found.size() == 1 ? found.front() : nullptr;
@@ -201,11 +214,11 @@ struct ProcessGuard {
 bool paletteShows(const Tree &tree, int down, bool eraserOn)
 {
     for (int shape = 0; shape < ShapeCount; ++shape) {
-        const Node *button = tree.only("push button", shapeDescription(shape));
+        const Node *button = tree.only(PushButton, shapeDescription(shape));
         if (!button || button->has("checked") != (shape == down))
             return false;
     }
-    const Node *eraser = tree.only("push button", eraserOn ? "ERASER ON" : "Erase Cube");
+    const Node *eraser = tree.only(PushButton, eraserOn ? "ERASER ON" : "Erase Cube");
     return eraser && eraser->has("checked") == eraserOn;
 }
 
@@ -237,18 +250,18 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
 
     // The window, the drawing area and the palette as they open.
     Tree tree = waitForTree(bus, program, [](const Tree &t) { return paletteShows(t, 0, false); });
-    const Node *window = tree.only("frame", "Cubiscope");
+    const Node *window = tree.only(Frame, "Cubiscope");
     ASSERT_TRUE(window) << "no window named Cubiscope";
     EXPECT_EQ(window->depth, 1) << "the window is a top-level object of the application";
-    const Node *area = tree.only("canvas", "Drawing area", window);
+    const Node *area = tree.only(Canvas, "Drawing area", window);
     ASSERT_TRUE(area) << "no drawing area";
     EXPECT_EQ(area->description,
               "A click on or near a dot of the grid places the chosen cube there; with the eraser "
               "on, a click erases the cube under the pointer.");
 
-    const Node *palette = tree.only("panel", "Cube shapes", window);
+    const Node *palette = tree.only(Panel, "Cube shapes", window);
     ASSERT_TRUE(palette) << "no palette";
-    const std::vector<const Node *> buttons = tree.find("push button", {}, palette);
+    const std::vector<const Node *> buttons = tree.find(PushButton, {}, palette);
     ASSERT_EQ(buttons.size(), 64u);
     std::set<std::string> names;
     for (int shape = 0; shape < ShapeCount; ++shape) {
@@ -264,11 +277,11 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
     }
     EXPECT_EQ(names.size(), 64u) << "the 64 names are all different";
     for (const char *name : {"Clear Image", "Save Image", "Help & About", "Exit"}) {
-        const Node *pushButton = tree.only("push button", name, window);
+        const Node *pushButton = tree.only(PushButton, name, window);
         ASSERT_TRUE(pushButton) << name;
         EXPECT_EQ(pushButton->actions, "Press") << name;
     }
-    const Node *eraser = tree.only("push button", "Erase Cube", window);
+    const Node *eraser = tree.only(PushButton, "Erase Cube", window);
     ASSERT_TRUE(eraser);
     EXPECT_EQ(eraser->actions, "Toggle");
     const int shape = 21;
@@ -313,8 +326,8 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
     // picture and the labels.
     const Point helpAbout = Places.helpAbout();
     session.click(helpAbout.x, helpAbout.y);
-    tree = waitForTree(bus, program, [](const Tree &t) { return t.only("frame", "Help & About"); });
-    const Node *help = tree.only("frame", "Help & About");
+    tree = waitForTree(bus, program, [](const Tree &t) { return t.only(Frame, "Help & About"); });
+    const Node *help = tree.only(Frame, "Help & About");
     ASSERT_TRUE(help) << "no window named Help & About";
     const struct {
         const char *title;
@@ -328,21 +341,21 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
     };
     for (const auto &page : pages) {
         SCOPED_TRACE(page.title);
-        EXPECT_TRUE(tree.only("page tab", page.title, help));
-        const Node *sheet = tree.only("filler", page.title, help);
+        EXPECT_TRUE(tree.only(PageTab, page.title, help));
+        const Node *sheet = tree.only(Filler, page.title, help);
         ASSERT_TRUE(sheet);
         if (*page.firstLine == '\0')
             continue;
-        const Node *box = tree.only("text", page.title, sheet);
+        const Node *box = tree.only(Text, page.title, sheet);
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->has("read only") && box->has("multi line"));
         EXPECT_EQ(box->text.substr(0, std::string(page.firstLine).size()), page.firstLine);
     }
-    const Node *picture = tree.only("image", "Tri-bar", help);
+    const Node *picture = tree.only(Image, "Tri-bar", help);
     ASSERT_TRUE(picture);
     EXPECT_FALSE(picture->description.empty());
     for (const char *label : {"Version 2.0", "March 2001"})
-        EXPECT_TRUE(tree.only("label", label, help)) << label;
+        EXPECT_TRUE(tree.only(Label, label, help)) << label;
 
     const Point exit = Places.exit();
     session.click(exit.x, exit.y);
