@@ -43,9 +43,14 @@ fuzz: deps-test
 check-format: deps-test
 	@scripts/check-format.sh
 
+# Every test of the dev build, two at a time, and beside them the fuzz minute, whose report
+# follows theirs.
 test: check-format build fuzz
-	ctest --preset dev
-	ctest --preset fuzz
+	@ctest --preset fuzz > build/fuzz/ctest.log 2>&1 & fuzz=$$!; \
+	ctest --preset dev; tests=$$?; \
+	wait $$fuzz; fuzzed=$$?; \
+	cat build/fuzz/ctest.log; \
+	[ $$tests -eq 0 ] && [ $$fuzzed -eq 0 ]
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
