@@ -34,13 +34,12 @@ test=(
   libgmock-dev
   libbenchmark-dev   # the benchmarks
   clang              # the fuzz target, with libFuzzer
-  libclang-rt-14-dev
+  libclang-rt-dev    #   and its run-time libraries
   xvfb               # end-to-end tests under a real X server
   xauth
   xdotool            # presses keys and the pointer there
-  x11-apps           # reads the screen back (xwd)
-  x11-utils          # xwininfo, xprop
-  imagemagick        # converts screenshots
+  x11-utils          # xmessage (a second window), xprop (the placement benchmark)
+  imagemagick        # converts screenshots and icons (scripts/magick.sh)
   openbox            # end-to-end tests under real window managers
   icewm              #   one with a task bar
   weston             # end-to-end tests on a Wayland compositor
@@ -89,6 +88,7 @@ done
 echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+# Waits for other installs on this machine rather than failing on apt's lock.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
 "${apt[@]}" update -qq
 "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
