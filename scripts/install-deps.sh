@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages of the named sets, those of them that are missing, as root or
-# through sudo:
-#   run   building and running the program (`make run`)
-#   deb   building the Debian package, beside the run set (`make deb`)
-#   test  the tests and benchmarks, beside the two sets above (`make test`)
+# Installs the packages of the named sets, those of them that are missing, as root or through
+# sudo, on Debian 13 or 12 (the names hold on both, and on sid):
+#   run          building and running the program (`make run`)
+#   deb          building the Debian package, beside the run set (`make deb`)
+#   test         the tests and benchmarks, beside the two sets above (`make test`)
+#   debian-root  making a fresh Debian root to run the tests in (`make test-debian13`)
 # Usage: scripts/install-deps.sh SET...
 set -euo pipefail
 
@@ -60,8 +61,12 @@ test=(
   wmctrl             #   and window commands
 )
 
+debian_root=(
+  mmdebstrap # makes the root from the Debian archive
+)
+
 if [ $# -eq 0 ]; then
-  echo "Usage: $0 SET...   (sets: run, deb, test)" >&2
+  echo "Usage: $0 SET...   (sets: run, deb, test, debian-root)" >&2
   exit 2
 fi
 packages=()
@@ -70,8 +75,9 @@ for set in "$@"; do
     run) packages+=("${run[@]}") ;;
     deb) packages+=("${deb[@]}") ;;
     test) packages+=("${test[@]}") ;;
+    debian-root) packages+=("${debian_root[@]}") ;;
     *)
-      echo "$0: no package set '$set' (sets: run, deb, test)" >&2
+      echo "$0: no package set '$set' (sets: run, deb, test, debian-root)" >&2
       exit 2
       ;;
   esac
