@@ -138,10 +138,14 @@ TEST(Wayland, TheMaximisedWindowLiesOnTheOutputWithEveryControl)
     ASSERT_TRUE(compositor.running()) << "weston did not start";
     compositor.launch(CUBISCOPE_PROGRAM);
 
+    // The window has settled once two screenshots in a row show the same drawing area: one
+    // taken while the window still paints may show silver where its panels will be.
     std::optional<Rect> area;
+    std::optional<Rect> before;
     Raster screen;
-    for (int i = 0; i < 100 && !area; ++i) {
+    for (int i = 0; i < 100 && !(area && area == before); ++i) {
         std::this_thread::sleep_for(200ms);
+        before = area;
         screen = compositor.screenshot();
         area = findDrawingArea(screen);
     }
