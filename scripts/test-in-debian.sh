@@ -126,11 +126,13 @@ chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash
   TERM="${TERM:-dumb}" /bin/sh -c "cd /root/cubiscope && exec \"\$@\"" sh "$@" || status=$?
 exit "$status"
 '
-echo "Running in Debian $release: ${command[*]}"
+summary="${command[*]}"
+summary=${summary%%$'\n'*}
+echo "Running in Debian $release: $summary"
 ran=$SECONDS
 status=0
 unshare --mount --propagation private --pid --fork --kill-child -- \
   bash -c "$inside" bash "$root" "${command[@]}" || status=$?
-echo "Debian $release: '${command[*]}' ended with status $status after $((SECONDS - ran)) s" \
+echo "Debian $release: '$summary' ended with status $status after $((SECONDS - ran)) s" \
   "($(seconds) in all)"
 exit "$status"
