@@ -3,8 +3,8 @@
 # 13 or 12, as root or with sudo): `make run` only what building and running the program need.
 # `make test-debian13` runs `make test` as on a fresh Debian 13 machine.
 
-.PHONY: run test deb deps-run deps-deb deps-test deps-debian-root build fuzz release clean \
-	format check-format test-debian13 test-debian12
+.PHONY: run test deb deps-run deps-deb deps-test deps-test-build deps-debian-root build fuzz \
+	release clean format check-format test-debian13 test-debian12
 
 deps-run:
 	@scripts/install-deps.sh run
@@ -14,6 +14,9 @@ deps-deb:
 
 deps-test:
 	@scripts/install-deps.sh run deb test
+
+deps-test-build:
+	@scripts/install-deps.sh run deb test-build
 
 deps-debian-root:
 	@scripts/install-deps.sh debian-root
@@ -48,14 +51,11 @@ fuzz: deps-test
 check-format: deps-test
 	@scripts/check-format.sh
 
-# Every test of the dev build, two at a time, and beside them the fuzz minute, whose report
-# follows theirs.
-test: check-format build fuzz
-	@ctest --preset fuzz > build/fuzz/ctest.log 2>&1 & fuzz=$$!; \
-	ctest --preset dev; tests=$$?; \
-	wait $$fuzz; fuzzed=$$?; \
-	cat build/fuzz/ctest.log; \
-	[ $$tests -eq 0 ] && [ $$fuzzed -eq 0 ]
+# The format check, both builds, and every test of the dev build, two at a time, with the fuzz
+# minute beside them (scripts/run-tests.sh). What only running the tests needs installs while
+# they build.
+test: deps-test-build
+	@scripts/run-tests.sh
 
 # `make test` in a fresh Debian root made from the Debian archive, with a copy of this tree, as
 # root, as a newcomer's machine would run it; the root is removed afterwards (scripts/

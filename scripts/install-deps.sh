@@ -3,7 +3,9 @@
 # sudo, on Debian 13 or 12 (the names hold on both, and on sid):
 #   run          building and running the program (`make run`)
 #   deb          building the Debian package, beside the run set (`make deb`)
-#   test         the tests and benchmarks, beside the two sets above (`make test`)
+#   test-build   building the tests and benchmarks, and checking the sources' format
+#   test         the above, and what running the tests needs, beside the run and deb sets
+#                (`make test`, which installs the latter part while the tests build)
 #   debian-root  making a fresh Debian root to run the tests in (`make test-debian13`)
 # Usage: scripts/install-deps.sh SET...
 set -euo pipefail
@@ -28,12 +30,17 @@ deb=(
   debhelper # dh and the CMake build system for debian/rules
 )
 
-test=(
+test_build=(
   git                # lists the sources to check and to package
   clang-format       # the formatting check
   libgtest-dev       # the core, widget and end-to-end tests
   libgmock-dev
   libbenchmark-dev   # the benchmarks
+  libx11-dev         # the benchmarks' probes, which read the screen
+  libxtst-dev        #   and press through XTest
+)
+
+test=(
   clang              # the fuzz target, with libFuzzer
   libclang-rt-dev    #   and its run-time libraries
   xvfb               # end-to-end tests under a real X server
@@ -44,8 +51,6 @@ test=(
   openbox            # end-to-end tests under real window managers
   icewm              #   one with a task bar
   weston             # end-to-end tests on a Wayland compositor
-  libx11-dev         # the benchmarks' probes, which read the screen
-  libxtst-dev        #   and press through XTest
   desktop-file-utils # checks the installed desktop entry
   appstream          # checks the installed metainfo
   lintian            # checks the Debian package
@@ -66,7 +71,7 @@ debian_root=(
 )
 
 if [ $# -eq 0 ]; then
-  echo "Usage: $0 SET...   (sets: run, deb, test, debian-root)" >&2
+  echo "Usage: $0 SET...   (sets: run, deb, test-build, test, debian-root)" >&2
   exit 2
 fi
 packages=()
@@ -74,10 +79,11 @@ for set in "$@"; do
   case "$set" in
     run) packages+=("${run[@]}") ;;
     deb) packages+=("${deb[@]}") ;;
-    test) packages+=("${test[@]}") ;;
+    test-build) packages+=("${test_build[@]}") ;;
+    test) packages+=("${test_build[@]}" "${test[@]}") ;;
     debian-root) packages+=("${debian_root[@]}") ;;
     *)
-      echo "$0: no package set '$set' (sets: run, deb, test, debian-root)" >&2
+      echo "$0: no package set '$set' (sets: run, deb, test-build, test, debian-root)" >&2
       exit 2
       ;;
   esac
