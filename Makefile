@@ -1,8 +1,10 @@
 # The everyday commands: `make run` builds and starts Cubiscope, `make test` builds it and runs
 # every test, `make deb` builds the Debian package. Each installs what it is missing first (Debian
-# 12, as root or with sudo): `make run` only what building and running the program need.
+# 13 or 12, as root or with sudo): `make run` only what building and running the program need.
+# `make test-debian13` runs `make test` as on a fresh Debian 13 machine.
 
-.PHONY: run test deb deps-run deps-deb deps-test build fuzz release clean format check-format
+.PHONY: run test deb deps-run deps-deb deps-test deps-test-build deps-debian-root build fuzz \
+	release clean format check-format test-debian13 test-debian12
 
 deps-run:
 	@scripts/install-deps.sh run
@@ -12,6 +14,12 @@ deps-deb:
 
 deps-test:
 	@scripts/install-deps.sh run deb test
+
+deps-test-build:
+	@scripts/install-deps.sh run deb test-build
+
+deps-debian-root:
+	@scripts/install-deps.sh debian-root
 
 # The program alone, optimised: no tests, no benchmarks.
 release: deps-run
@@ -43,9 +51,21 @@ fuzz: deps-test
 check-format: deps-test
 	@scripts/check-format.sh
 
-test: check-format build fuzz
-	ctest --preset dev
-	ctest --preset fuzz
+# The format check, both builds, and every test of the dev build, two at a time, with the fuzz
+# minute beside them (scripts/run-tests.sh). What only running the tests needs installs while
+# they build.
+test: deps-test-build
+	@scripts/run-tests.sh
+
+# `make test` in a fresh Debian root made from the Debian archive, with a copy of this tree, as
+# root, as a newcomer's machine would run it; the root is removed afterwards (scripts/
+# test-in-debian.sh). It needs root or sudo, downloads about a gigabyte and takes about half an
+# hour.
+test-debian13: deps-debian-root
+	scripts/test-in-debian.sh trixie make test
+
+test-debian12: deps-debian-root
+	scripts/test-in-debian.sh bookworm make test
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -154,8 +154,8 @@ int memoryFigures(int argc, char *argv[], int cycles, int windows)
             if (help) {
                 applyClassicLook(app);
                 const std::vector<MaskedImage> sprites = BuildShapeSprites();
-                measureCycles(
-                    "help", [&] { return showAboutForm(sprites); }, cycles, windows);
+                const auto showForm = [&] { return showAboutForm(sprites); };
+                measureCycles("help", showForm, cycles, windows);
                 destroyAboutForms();
             } else {
                 measureCycles("minimal", minimalFiveTabWindow, cycles, windows);

@@ -7,6 +7,7 @@
 #   EXEC    what the desktop entry's Exec line must say
 set -eu
 prefix=$1 exec_line=$2 app_id=$3 desktop_id=$4 icon=$5 work=$6
+magick="$(dirname "$0")/../scripts/magick.sh"
 
 mkdir -p "$work"
 failures=0
@@ -26,11 +27,12 @@ else
   grep -qxF "Icon=$icon" "$entry" || fail "the entry's Icon is not $icon"
   grep -qxF "Name=Cubiscope" "$entry" || fail "the entry's Name is not Cubiscope"
   grep -qxF "Categories=Graphics;2DGraphics;" "$entry" || fail "the entry's Categories differ"
-  if command -v desktop-file-validate > /dev/null; then
-    out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
-    [ -z "$out" ] || echo "desktop-file-validate says: $out"
+  if ! command -v desktop-file-validate > /dev/null; then
+    fail "desktop-file-validate is not installed (desktop-file-utils): the entry cannot be validated"
+  elif ! out=$(desktop-file-validate "$entry" 2>&1); then
+    fail "desktop-file-validate: $out"
   else
-    echo "desktop-file-validate is not installed: the entry was not validated"
+    [ -z "$out" ] || echo "desktop-file-validate says: $out"
   fi
 fi
 
@@ -43,22 +45,41 @@ for factor in 2 4 8; do
   large="$icons/${size}x${size}/apps/$icon.png"
   if [ ! -f "$large" ]; then
     fail "the ${size}x${size} icon is missing"
-  elif command -v convert-im6.q16 > /dev/null && [ -f "$small" ]; then
-    convert-im6.q16 "$small" -scale "$((100 * factor))%" "RGBA:$work/expected.rgba"
-    convert-im6.q16 "$large" "RGBA:$work/actual.rgba"
-    cmp -s "$work/expected.rgba" "$work/actual.rgba" ||
+  elif [ -f "$small" ]; then
+    if ! "$magick" "$small" -scale "$((100 * factor))%" "RGBA:$work/expected.rgba" ||
+      ! "$magick" "$large" "RGBA:$work/actual.rgba"; then
+      fail "ImageMagick could not read the icons"
+    elif [ "$(wc -c < "$work/actual.rgba")" -ne $((size * size * 4)) ]; then
+      fail "the ${size}x${size} icon is not ${size} x ${size} pixels"
+    elif ! cmp -s "$work/expected.rgba" "$work/actual.rgba"; then
       fail "the ${size}x${size} icon is not the 32x32 one scaled by $factor"
+    fi
   fi
 done
 
 metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
 if [ ! -f "$metainfo" ]; then
   fail "share/metainfo/$app_id.metainfo.xml is missing"
-elif command -v appstreamcli > /dev/null; then
-  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
-  out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
+elif ! command -v appstreamcli > /dev/null; then
+  fail "appstreamcli is not installed (appstream): the metainfo cannot be validated"
 else
-  echo "appstreamcli is not installed: the metainfo was not validated"
+  # The project has no public address, so the metainfo names no homepage. AppStream 1.0 asks for
+  # one (a warning): that one question is made information where it is asked, and no other.
+  override=
+  if appstreamcli validate --pedantic --no-net "$metainfo" 2>&1 | grep -q url-homepage-missing; then
+    override=--override=url-homepage-missing=info
+  fi
+  # Errors and warnings fail; information and pedantic hints are shown.
+  for command in validate validate-tree; do
+    target=$metainfo
+    [ "$command" = validate ] || target=$prefix
+    if ! out=$(appstreamcli "$command" --pedantic --no-net $override "$target" 2>&1) ||
+      printf '%s\n' "$out" | grep -q '^ *[EW]:'; then
+      fail "appstreamcli $command: $out"
+    else
+      printf '%s\n' "$out" | grep '^ *[IP]:' | sed "s/^ */appstreamcli $command says: /" || true
+    fi
+  done
 fi
 
 [ "$failures" -eq 0 ]

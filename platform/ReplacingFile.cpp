@@ -105,7 +105,7 @@ Problem creationProblem(int error)
 // link there may have been planted to lead a save elsewhere.
 bool mayFollow(int folder, const struct stat &link)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(folder, &info) != 0)
         return false;
     const bool shared = (info.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
@@ -172,7 +172,7 @@ private:
         const int next = ::openat(folder, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
             return -1;
-        struct stat info {};
+        struct stat info = {};
         const bool known = ::fstat(next, &info) == 0;
         if (known && S_ISDIR(info.st_mode))
             return next;
@@ -230,7 +230,7 @@ struct Marks {
 
 Marks marksOf(int folder, const char *name)
 {
-    struct statx info {};
+    struct statx info = {};
     if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH, 0, &info) != 0)
         return {};
     const auto has = [&](std::uint64_t mark) {
@@ -304,7 +304,7 @@ void removeAbandonedTemporaries(int folder)
     while (const dirent *entry = ::readdir(entries)) {
         if (!isTemporaryName(entry->d_name))
             continue;
-        struct stat info {};
+        struct stat info = {};
         if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(info.st_mode) || (info.st_uid != user && user != 0) || info.st_nlink != 1 ||
             info.st_mtime > now - StaleAge)
@@ -312,8 +312,8 @@ void removeAbandonedTemporaries(int folder)
         const int file = openToInspect(folder, entry->d_name);
         if (file < 0)
             continue;
-        struct stat opened {};
-        struct stat again {};
+        struct stat opened = {};
+        struct stat again = {};
         if (::fstat(file, &opened) == 0 && sameFile(opened, info) && isMarked(file) &&
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -382,7 +382,7 @@ FileIdentity identifyFile(const std::string &path)
     if (path.find('\0') != std::string::npos)
         return identity;
     const int file = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    struct stat info {};
+    struct stat info = {};
     if (file >= 0 && ::fstat(file, &info) == 0)
         identity.m_file = std::make_shared<const FileIdentity::Held>(file, info);
     else if (file >= 0)
@@ -441,7 +441,7 @@ ReplacingFile::Outcome ReplacingFile::follow(const std::string &path)
         m_name = place.name;
         if (m_name.empty()) // a link that ends in a slash leads to a folder
             return fail(Outcome::CannotCreate, Problem::NotARegularFile, EISDIR);
-        struct stat info {};
+        struct stat info = {};
         if (::fstatat(m_folder, m_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return fail(Outcome::CannotCreate, lookupProblem(errno), errno);
@@ -486,7 +486,7 @@ ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info)
         return fail(Outcome::CannotCreate,
                     errno == EROFS ? Problem::FolderNotWritable : Problem::NotWritable, errno);
     m_old = openToInspect(m_folder, m_name.c_str());
-    struct stat opened {};
+    struct stat opened = {};
     if (m_old < 0 || ::fstat(m_old, &opened) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
     if (!m_chosen.is(opened))
@@ -559,7 +559,7 @@ ReplacingFile::Outcome ReplacingFile::keepOwner()
 {
     if (!m_replaced)
         return Outcome::Done;
-    struct stat made {};
+    struct stat made = {};
     if (::fstat(m_file, &made) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
     if (made.st_uid != m_replaced->st_uid &&
@@ -654,7 +654,7 @@ ReplacingFile::Outcome ReplacingFile::keepAccess()
     }
     if (!attributes.applyTo(m_file))
         return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    struct stat made {};
+    struct stat made = {};
     if (::fstat(m_file, &made) != 0)
         return fail(Outcome::CannotCreate, Problem::SystemError, errno);
     if (attributes.hasExtendedAcl())
@@ -747,7 +747,7 @@ bool ReplacingFile::renameWithoutReplacing()
     }
     if (errno != EPERM && errno != EOPNOTSUPP)
         return false;
-    struct stat taken {};
+    struct stat taken = {};
     if (::fstatat(m_folder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
@@ -757,7 +757,7 @@ bool ReplacingFile::renameWithoutReplacing()
 
 bool ReplacingFile::stillReplaced() const
 {
-    struct stat now {};
+    struct stat now = {};
     return ::fstatat(m_folder, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && m_chosen.is(now);
 }
 
@@ -768,7 +768,7 @@ bool ReplacingFile::earlierKept() const
     if (!m_replaced)
         return false;
     const int file = ::open(m_path.c_str(), O_PATH | O_CLOEXEC);
-    struct stat now {};
+    struct stat now = {};
     const bool found = file >= 0 && ::fstat(file, &now) == 0;
     if (file >= 0)
         ::close(file);
@@ -793,8 +793,8 @@ void ReplacingFile::discard()
     // A file made under the target's own name is removed where the folder allows it, as long as
     // the name still leads to it.
     if (m_underTarget && m_file >= 0) {
-        struct stat made {};
-        struct stat named {};
+        struct stat made = {};
+        struct stat named = {};
         if (::fstat(m_file, &made) == 0 &&
             ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             sameFile(made, named))

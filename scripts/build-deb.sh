@@ -13,20 +13,7 @@ source="$work/cubiscope-$version"
 
 rm -rf "$work"
 mkdir -p "$source"
-# The tree as it stands, edits included, without what is built or ignored; files deleted but not
-# yet committed stay out.
-if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (
-    cd "$root"
-    git ls-files -z --cached --others --exclude-standard |
-      while IFS= read -r -d '' file; do
-        if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
-      done |
-      tar --null --no-recursion -T - -cf -
-  ) | tar -xf - -C "$source"
-else
-  tar -C "$root" --exclude=./build -cf - . | tar -xf - -C "$source"
-fi
+"$root/scripts/copy-tree.sh" "$source"
 
 # Every core unless DEB_BUILD_OPTIONS says otherwise.
 jobs=(--jobs-try=auto)

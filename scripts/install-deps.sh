@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages of the named sets, those of them that are missing, as root or
-# through sudo:
-#   run   building and running the program (`make run`)
-#   deb   building the Debian package, beside the run set (`make deb`)
-#   test  the tests and benchmarks, beside the two sets above (`make test`)
+# Installs the packages of the named sets, those of them that are missing, as root or through
+# sudo, on Debian 13 or 12 (the names hold on both, and on sid):
+#   run          building and running the program (`make run`)
+#   deb          building the Debian package, beside the run set (`make deb`)
+#   test-build   building the tests and benchmarks, and checking the sources' format
+#   test         the above, and what running the tests needs, beside the run and deb sets
+#                (`make test`, which installs the latter part while the tests build)
+#   debian-root  making a fresh Debian root to run the tests in (`make test-debian13`)
 # Usage: scripts/install-deps.sh SET...
 set -euo pipefail
 
@@ -27,30 +30,33 @@ deb=(
   debhelper # dh and the CMake build system for debian/rules
 )
 
-test=(
+test_build=(
   git                # lists the sources to check and to package
   clang-format       # the formatting check
   libgtest-dev       # the core, widget and end-to-end tests
   libgmock-dev
   libbenchmark-dev   # the benchmarks
+  libx11-dev         # the benchmarks' probes, which read the screen
+  libxtst-dev        #   and press through XTest
+)
+
+test=(
   clang              # the fuzz target, with libFuzzer
-  libclang-rt-14-dev
+  libclang-rt-dev    #   and its run-time libraries
   xvfb               # end-to-end tests under a real X server
   xauth
   xdotool            # presses keys and the pointer there
-  x11-apps           # reads the screen back (xwd)
-  x11-utils          # xwininfo, xprop
-  imagemagick        # converts screenshots
+  x11-utils          # xmessage (a second window), xprop (the placement benchmark)
+  imagemagick        # converts screenshots and icons (scripts/magick.sh)
   openbox            # end-to-end tests under real window managers
   icewm              #   one with a task bar
   weston             # end-to-end tests on a Wayland compositor
-  libx11-dev         # the benchmarks' probes, which read the screen
-  libxtst-dev        #   and press through XTest
   desktop-file-utils # checks the installed desktop entry
   appstream          # checks the installed metainfo
   lintian            # checks the Debian package
+  dbus-daemon        # each end-to-end test's X session has a session bus of its own
   at-spi2-core       # the screen-reader test: the accessibility bus,
-  dbus-x11           #   a session bus for it,
+  dbus-bin           #   dbus-send, which asks whether it is up,
   python3-pyatspi    #   and the AT-SPI bindings that read the tree
   gir1.2-atspi-2.0
   e2fsprogs          # the file writer's tests save on an ext4 file system of their own,
@@ -64,8 +70,12 @@ test=(
   wmctrl             #   and window commands
 )
 
+debian_root=(
+  mmdebstrap # makes the root from the Debian archive
+)
+
 if [ $# -eq 0 ]; then
-  echo "Usage: $0 SET...   (sets: run, deb, test)" >&2
+  echo "Usage: $0 SET...   (sets: run, deb, test-build, test, debian-root)" >&2
   exit 2
 fi
 packages=()
@@ -73,9 +83,11 @@ for set in "$@"; do
   case "$set" in
     run) packages+=("${run[@]}") ;;
     deb) packages+=("${deb[@]}") ;;
-    test) packages+=("${test[@]}") ;;
+    test-build) packages+=("${test_build[@]}") ;;
+    test) packages+=("${test_build[@]}" "${test[@]}") ;;
+    debian-root) packages+=("${debian_root[@]}") ;;
     *)
-      echo "$0: no package set '$set' (sets: run, deb, test)" >&2
+      echo "$0: no package set '$set' (sets: run, deb, test-build, test, debian-root)" >&2
       exit 2
       ;;
   esac
@@ -92,6 +104,7 @@ done
 echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+# Waits for other installs on this machine rather than failing on apt's lock.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
 "${apt[@]}" update -qq
 "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -21,6 +21,6 @@ build/dev/tests/program_snapshot "$program" --desktop openbox --size 1024x768 --
   --write "$shot"
 # No time stamps, so that the same look gives the same file.
 mkdir -p docs
-convert-im6.q16 "$shot" -strip -define png:exclude-chunks=date,time \
+scripts/magick.sh "$shot" -strip -define png:exclude-chunks=date,time \
   -define png:compression-level=9 docs/cubiscope.png
 echo "Wrote docs/cubiscope.png"

@@ -26,6 +26,11 @@ Raster blankWith(int width, int height, std::vector<std::pair<int, Cell>> cubes 
     return picture;
 }
 
+// Cubes of the expected pictures, shapes at lattice cells.
+const std::vector<std::pair<int, Cell>> WholeCubeAt22 = {{0, {2, 2}}};
+const std::vector<std::pair<int, Cell>> Shape21At22 = {{21, {2, 2}}};
+const std::vector<std::pair<int, Cell>> WholeCubesAt22And00 = {{0, {2, 2}}, {0, {0, 0}}};
+
 struct Step {
     enum Kind { Tick, Press, Clear, Shape, Eraser, Resize } kind;
     int a = 0;
@@ -87,9 +92,7 @@ TEST(DrawingSession, ClicksTicksAndNewLayoutsFollowTheSessionsRules)
          {whole}},
         {"later ticks paint nothing",
          {{Step::Tick}, {Step::Press, 75, 40}, {Step::Tick}},
-         [] {
-             return blankWith(200, 120, {{0, {2, 2}}});
-         },
+         [] { return blankWith(200, 120, WholeCubeAt22); },
          0,
          false,
          true,
@@ -103,9 +106,7 @@ TEST(DrawingSession, ClicksTicksAndNewLayoutsFollowTheSessionsRules)
          {whole}},
         {"a press on a lattice cell stamps the chosen shape",
          {{Step::Tick}, {Step::Shape, 21}, {Step::Press, 75, 40}},
-         [] {
-             return blankWith(200, 120, {{21, {2, 2}}});
-         },
+         [] { return blankWith(200, 120, Shape21At22); },
          21,
          false,
          true,
@@ -172,18 +173,14 @@ TEST(DrawingSession, ClicksTicksAndNewLayoutsFollowTheSessionsRules)
          {}},
         {"once something is drawn a smaller layout keeps the picture whole",
          {{Step::Tick}, {Step::Press, 75, 40}, {Step::Resize, 100, 60}},
-         [] {
-             return blankWith(200, 120, {{0, {2, 2}}});
-         },
+         [] { return blankWith(200, 120, WholeCubeAt22); },
          0,
          false,
          true,
          {}},
         {"once something is drawn a larger layout keeps the picture as it is",
          {{Step::Tick}, {Step::Press, 75, 40}, {Step::Resize, 300, 200}, {Step::Press, 15, 8}},
-         [] {
-             return blankWith(200, 120, {{0, {2, 2}}, {0, {0, 0}}});
-         },
+         [] { return blankWith(200, 120, WholeCubesAt22And00); },
          0,
          false,
          true,

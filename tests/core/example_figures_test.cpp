@@ -65,15 +65,6 @@ Raster drawByClicks(const ExampleFigure &figure, const std::vector<MaskedImage> 
     return drawing;
 }
 
-Raster crop(const Raster &picture, Rect area)
-{
-    Raster part(area.width, area.height);
-    for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x)
-            part.setPixel(x, y, picture.pixel(area.x + x, area.y + y));
-    return part;
-}
-
 } // namespace
 
 TEST(ExampleFigures, AreWholeFiguresOfCubesOnTheLatticeOfADrawingArea)
@@ -89,7 +80,7 @@ TEST(ExampleFigures, AreWholeFiguresOfCubesOnTheLatticeOfADrawingArea)
         const Rect bounds = figureBounds(figure);
         EXPECT_EQ(bounds.intersected(DrawingArea), bounds) << figure.name;
         EXPECT_EQ(test::pictureDifference(drawExampleFigure(figure, sprites),
-                                          crop(drawByClicks(figure, sprites), bounds)),
+                                          test::crop(drawByClicks(figure, sprites), bounds)),
                   "")
             << figure.name;
     }
@@ -112,9 +103,10 @@ TEST(ExamplesPicture, ShowsEachFigureAsItsClicksDrawItOnSilver)
     for (std::size_t i = 0; i < exampleFigures().size(); ++i) {
         const ExampleFigure &figure = exampleFigures()[i];
         const Rect area = sheet.figureAreas[i];
-        EXPECT_EQ(test::pictureDifference(
-                      crop(gif, area), crop(drawByClicks(figure, sprites), figureBounds(figure))),
-                  "")
+        EXPECT_EQ(
+            test::pictureDifference(test::crop(gif, area), test::crop(drawByClicks(figure, sprites),
+                                                                      figureBounds(figure))),
+            "")
             << figure.name;
         background.fillRect(area);
     }

@@ -28,6 +28,11 @@ int shapeWith(CutSet cuts)
     return 0;
 }
 
+bool anyFace(Rgb)
+{
+    return true;
+}
+
 // The picture as the rules make it, kept apart from the code under test: cubes are laid on a
 // blank picture pixel by pixel, the sprite's top-left corner at (30·c + 10, 17·d − 3), and the
 // picture remembers which cube shows where, so that erasing a cube is "its visible pixels turn
@@ -57,8 +62,7 @@ public:
     }
 
     // Every pixel that still shows `cube` turns silver; whatever it covered stays lost.
-    void erase(
-        int cube, std::function<bool(Rgb)> faces = [](Rgb) { return true; })
+    void erase(int cube, const std::function<bool(Rgb)> &faces = anyFace)
     {
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {

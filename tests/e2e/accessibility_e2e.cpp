@@ -2,7 +2,7 @@
 // real X server, the tree read over the bus by a small script with the bindings that assistive
 // tools use, and the pointer driven as a user would.
 #include "core/ShapeSprite.h"
-#include "support/ScreenPlaces.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -29,37 +29,18 @@ const test::ScreenPlaces Places(1024, 768);
 constexpr const char *Python = "/usr/bin/python3";
 constexpr const char *BusLauncher = "/usr/libexec/at-spi-bus-launcher";
 
-// A desktop session's message bus with the accessibility bus on it, for one test. Each is started
-// here and stopped by its process id; their files live in a folder of their own.
+// The accessibility bus on the X session's own message bus, as a desktop session starts it, for
+// one test. The session ends it, and whatever it started, with itself.
 class AccessibilityBus {
 public:
-    explicit AccessibilityBus(const std::string &display)
+    explicit AccessibilityBus(test::XSession &session)
+        : m_environment(test::withEntries(session.environment(), {"GSETTINGS_BACKEND=memory"}))
     {
-        char folder[] = "/tmp/cubiscope-a11y-XXXXXX";
-        if (!mkdtemp(folder)) {
-            m_problem = "no temporary folder";
+        if (!std::filesystem::exists(BusLauncher)) {
+            m_problem = "the AT-SPI bus launcher is not installed";
             return;
         }
-        m_folder = folder;
-        m_environment = {"DISPLAY=" + display, "HOME=" + m_folder, "XDG_RUNTIME_DIR=" + m_folder,
-                         "XDG_CONFIG_HOME=" + m_folder + "/config", "GSETTINGS_BACKEND=memory"};
-        if (test::runCommand({"sh", "-c", "command -v dbus-launch"}) != 0 ||
-            !std::filesystem::exists(BusLauncher)) {
-            m_problem = "dbus-launch or the AT-SPI bus launcher is not installed";
-            return;
-        }
-        // DBUS_SESSION_BUS_ADDRESS='unix:...';  and  DBUS_SESSION_BUS_PID=1234;
-        std::string output;
-        test::runCommand({"dbus-launch", "--sh-syntax"}, m_environment, &output);
-        const std::string address = valueOf(output, "DBUS_SESSION_BUS_ADDRESS='", '\'');
-        const std::string pid = valueOf(output, "DBUS_SESSION_BUS_PID=", ';');
-        if (address.empty() || pid.empty()) {
-            m_problem = "the session bus did not start";
-            return;
-        }
-        m_sessionBus = std::stoi(pid);
-        m_environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
-        m_launcher = test::startProcess({BusLauncher, "--launch-immediately"}, m_environment);
+        m_launcher = session.start({BusLauncher, "--launch-immediately"}, m_environment);
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (!launched()) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -70,15 +51,7 @@ public:
         }
     }
 
-    ~AccessibilityBus()
-    {
-        test::stopProcess(m_launcher);
-        // dbus-launch has left the session bus running on its own: not a child of this process.
-        if (m_sessionBus > 0)
-            kill(m_sessionBus, SIGTERM);
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder);
-    }
+    ~AccessibilityBus() { test::stopProcess(m_launcher); }
     AccessibilityBus(const AccessibilityBus &) = delete;
     AccessibilityBus &operator=(const AccessibilityBus &) = delete;
 
@@ -86,19 +59,8 @@ public:
     const std::string &problem() const { return m_problem; }
     // What a program needs to find the bus.
     const std::vector<std::string> &environment() const { return m_environment; }
-    const std::string &folder() const { return m_folder; }
 
 private:
-    static std::string valueOf(const std::string &text, const std::string &key, char end)
-    {
-        const std::size_t at = text.find(key);
-        if (at == std::string::npos)
-            return {};
-        const std::size_t from = at + key.size();
-        const std::size_t to = text.find(end, from);
-        return to == std::string::npos ? std::string() : text.substr(from, to - from);
-    }
-
     // Asks without starting anything: asking the bus itself for its address would start a
     // launcher of the session bus's own choosing.
     bool launched()
@@ -112,9 +74,7 @@ private:
     }
 
     std::string m_problem;
-    std::string m_folder;
     std::vector<std::string> m_environment;
-    pid_t m_sessionBus = -1;
     pid_t m_launcher = -1;
 };
 
@@ -141,11 +101,25 @@ std::vector<std::string> fields(const std::string &line)
     return result;
 }
 
+// The roles of the objects that the test looks for, by their values on the bus (AtspiRole): the
+// names that libatspi gives them change between its versions ("push button", "button").
+enum Role : int {
+    Canvas = 6,
+    Filler = 20,
+    Frame = 23,
+    Image = 27,
+    Label = 29,
+    PageTab = 37,
+    Panel = 39,
+    PushButton = 43,
+    Text = 61,
+};
+
 // One object of the tree, as the bus reports it.
 struct Node {
     int depth = 0;
     std::string path;
-    std::string role;
+    int role = -1;
     std::string name;
     std::string description;
     std::set<std::string> states;
@@ -173,13 +147,13 @@ public:
         for (std::string line; std::getline(in, line);) {
             std::vector<std::string> f = fields(line);
             f.resize(8);
-            m_nodes.push_back(
-                {std::atoi(f[0].c_str()), f[1], f[2], f[3], f[4], stateSet(f[5]), f[6], f[7]});
+            m_nodes.push_back({std::atoi(f[0].c_str()), f[1], std::atoi(f[2].c_str()), f[3], f[4],
+                               stateSet(f[5]), f[6], f[7]});
         }
     }
 
     // The objects below `parent` (all of them for none), with this role and, if given, name.
-    std::vector<const Node *> find(const std::string &role, const std::string &name = {},
+    std::vector<const Node *> find(Role role, const std::string &name = {},
                                    const Node *parent = nullptr) const
     {
         std::vector<const Node *> found;
@@ -198,8 +172,7 @@ public:
     }
 
     // The one object with this role and name, or none.
-    const Node *only(const std::string &role, const std::string &name,
-                     const Node *parent = nullptr) const
+    const Node *only(Role role, const std::string &name, const Node *parent = nullptr) const
     {
         const std::vector<const Node *> found = find(role, name, parent);
         return found.size() == 1 ? found.front() : nullptr;
@@ -241,11 +214,11 @@ struct ProcessGuard {
 bool paletteShows(const Tree &tree, int down, bool eraserOn)
 {
     for (int shape = 0; shape < ShapeCount; ++shape) {
-        const Node *button = tree.only("push button", shapeDescription(shape));
+        const Node *button = tree.only(PushButton, shapeDescription(shape));
         if (!button || button->has("checked") != (shape == down))
             return false;
     }
-    const Node *eraser = tree.only("push button", eraserOn ? "ERASER ON" : "Erase Cube");
+    const Node *eraser = tree.only(PushButton, eraserOn ? "ERASER ON" : "Erase Cube");
     return eraser && eraser->has("checked") == eraserOn;
 }
 
@@ -255,14 +228,13 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
 {
     test::XSession session(1024, 768);
     ASSERT_TRUE(session.running()) << "Xvfb did not start";
-    AccessibilityBus bus(session.display());
-    if (!bus.problem().empty())
-        GTEST_SKIP() << "no accessibility bus: " << bus.problem();
+    AccessibilityBus bus(session);
+    ASSERT_EQ(bus.problem(), "") << "no accessibility bus (at-spi2-core)";
     ASSERT_EQ(test::runCommand({Python, "-c", "import pyatspi"}), 0)
         << "the AT-SPI bindings for Python (python3-pyatspi) are missing";
 
     // Listens from before the program starts, so no change it announces goes unheard.
-    const std::string heard = bus.folder() + "/events";
+    const std::string heard = session.folder() + "/events";
     const ProcessGuard listener(
         test::startProcess({"sh", "-c", "exec \"$0\" \"$1\" events > \"$2\"", Python,
                             CUBISCOPE_ACCESSIBLE_TREE, heard},
@@ -278,22 +250,22 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
 
     // The window, the drawing area and the palette as they open.
     Tree tree = waitForTree(bus, program, [](const Tree &t) { return paletteShows(t, 0, false); });
-    const Node *window = tree.only("frame", "Cubiscope");
+    const Node *window = tree.only(Frame, "Cubiscope");
     ASSERT_TRUE(window) << "no window named Cubiscope";
     EXPECT_EQ(window->depth, 1) << "the window is a top-level object of the application";
-    const Node *area = tree.only("canvas", "Drawing area", window);
+    const Node *area = tree.only(Canvas, "Drawing area", window);
     ASSERT_TRUE(area) << "no drawing area";
     EXPECT_EQ(area->description,
               "A click on or near a dot of the grid places the chosen cube there; with the eraser "
               "on, a click erases the cube under the pointer.");
 
     // The drawing area's bevel only decorates it: filler, no window within the window.
-    EXPECT_TRUE(tree.only("filler", "Drawing area border", window)) << "no plain bevel";
-    EXPECT_TRUE(tree.find("frame", {}, window).empty()) << "a window within the window";
+    EXPECT_TRUE(tree.only(Filler, "Drawing area border", window)) << "no plain bevel";
+    EXPECT_TRUE(tree.find(Frame, {}, window).empty()) << "a window within the window";
 
-    const Node *palette = tree.only("panel", "Cube shapes", window);
+    const Node *palette = tree.only(Panel, "Cube shapes", window);
     ASSERT_TRUE(palette) << "no palette";
-    const std::vector<const Node *> buttons = tree.find("push button", {}, palette);
+    const std::vector<const Node *> buttons = tree.find(PushButton, {}, palette);
     ASSERT_EQ(buttons.size(), 64u);
     std::set<std::string> names;
     for (int shape = 0; shape < ShapeCount; ++shape) {
@@ -309,11 +281,11 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
     }
     EXPECT_EQ(names.size(), 64u) << "the 64 names are all different";
     for (const char *name : {"Clear Image", "Save Image", "Help & About", "Exit"}) {
-        const Node *pushButton = tree.only("push button", name, window);
+        const Node *pushButton = tree.only(PushButton, name, window);
         ASSERT_TRUE(pushButton) << name;
         EXPECT_EQ(pushButton->actions, "Press") << name;
     }
-    const Node *eraser = tree.only("push button", "Erase Cube", window);
+    const Node *eraser = tree.only(PushButton, "Erase Cube", window);
     ASSERT_TRUE(eraser);
     EXPECT_EQ(eraser->actions, "Toggle");
     const int shape = 21;
@@ -358,8 +330,8 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
     // picture and the labels.
     const Point helpAbout = Places.helpAbout();
     session.click(helpAbout.x, helpAbout.y);
-    tree = waitForTree(bus, program, [](const Tree &t) { return t.only("frame", "Help & About"); });
-    const Node *help = tree.only("frame", "Help & About");
+    tree = waitForTree(bus, program, [](const Tree &t) { return t.only(Frame, "Help & About"); });
+    const Node *help = tree.only(Frame, "Help & About");
     ASSERT_TRUE(help) << "no window named Help & About";
     const struct {
         const char *title;
@@ -373,21 +345,21 @@ TEST(EndToEnd, ScreenReadersReadNamedTogglesTheDrawingAreaAndTheHelp)
     };
     for (const auto &page : pages) {
         SCOPED_TRACE(page.title);
-        EXPECT_TRUE(tree.only("page tab", page.title, help));
-        const Node *sheet = tree.only("filler", page.title, help);
+        EXPECT_TRUE(tree.only(PageTab, page.title, help));
+        const Node *sheet = tree.only(Filler, page.title, help);
         ASSERT_TRUE(sheet);
         if (*page.firstLine == '\0')
             continue;
-        const Node *box = tree.only("text", page.title, sheet);
+        const Node *box = tree.only(Text, page.title, sheet);
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->has("read only") && box->has("multi line"));
         EXPECT_EQ(box->text.substr(0, std::string(page.firstLine).size()), page.firstLine);
     }
-    const Node *picture = tree.only("image", "Tri-bar", help);
+    const Node *picture = tree.only(Image, "Tri-bar", help);
     ASSERT_TRUE(picture);
     EXPECT_FALSE(picture->description.empty());
     for (const char *label : {"Version 2.0", "March 2001"})
-        EXPECT_TRUE(tree.only("label", label, help)) << label;
+        EXPECT_TRUE(tree.only(Label, label, help)) << label;
 
     const Point exit = Places.exit();
     session.click(exit.x, exit.y);

@@ -2,9 +2,11 @@
 """Reads the accessibility bus (AT-SPI) as a screen reader does, for the end-to-end tests.
 
   accessible_tree.py tree PID   prints the tree of the application with process id PID, one object
-                                a line: depth, object path, role, name, description, states,
-                                actions and, for text objects, their text, separated by tabs; exits
-                                with 1 while no such application is on the bus
+                                a line: depth, object path, role (its value, which stays while
+                                its name changes between versions of libatspi), name,
+                                description, states, actions and, for text objects, their text,
+                                separated by tabs; exits with 1 while no such application is on
+                                the bus
   accessible_tree.py events     prints "listening" once it listens, then one line per change of
                                 any object's checked state ("checked", path, 0 or 1) or name
                                 ("name", path, the new name), until it is stopped
@@ -43,7 +45,7 @@ def text(accessible):
 
 def dump(accessible, depth, lines):
     lines.append("\t".join([str(depth)] + [field(f) for f in (
-        accessible.path, accessible.getRoleName(), accessible.name, accessible.description,
+        accessible.path, int(accessible.getRole()), accessible.name, accessible.description,
         states(accessible), actions(accessible), text(accessible))]))
     for index in range(accessible.childCount):
         child = accessible.getChildAtIndex(index)

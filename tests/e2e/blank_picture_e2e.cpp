@@ -1,6 +1,6 @@
 #include "core/Lattice.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>

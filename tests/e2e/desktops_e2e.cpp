@@ -8,7 +8,6 @@
 #include "core/Stamping.h"
 #include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
+using test::centreOf;
 using test::MainWindowOnScreen;
 using test::settledMainWindow;
 
@@ -42,11 +42,6 @@ std::vector<Raster> panels(const Raster &screen, const MainWindowOnScreen &windo
     return {test::crop(screen, window.onScreen(window.layout.buttonPanel)),
             test::crop(screen, window.onScreen(window.layout.erasePanel)),
             test::crop(screen, window.onScreen(window.layout.controlPanel))};
-}
-
-Point centreOf(Rect r)
-{
-    return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
 struct Screen {
@@ -310,7 +305,10 @@ class TwoMonitors : public testing::TestWithParam<bool> {};
 
 TEST_P(TwoMonitors, TheWindowTakesThePrimaryMonitorAboveTheTaskBar)
 {
-    const test::Desktop &icewm = test::desktop("icewm");
+    // IceWM 3.7 takes its monitors from RandR's outputs, and Xvfb has one; told not to, it takes
+    // them from Xinerama, which the server makes from the RandR monitors set here.
+    test::Desktop icewm = test::desktop("icewm");
+    icewm.prepare = "mkdir -p \"$HOME/.icewm\" && echo XRRDisable=1 > \"$HOME/.icewm/preferences\"";
     if (!icewm.installed() || test::runCommand({"sh", "-c", "command -v xrandr"}) != 0)
         GTEST_SKIP() << "icewm or xrandr is not installed";
     const bool primaryLeft = GetParam();
@@ -323,6 +321,10 @@ TEST_P(TwoMonitors, TheWindowTakesThePrimaryMonitorAboveTheTaskBar)
         << "the server took no monitors";
     ASSERT_TRUE(session.startDesktop(icewm));
     const Rect workArea = session.workArea();
+    // IceWM sees both monitors: its task bar spans the primary one alone.
+    const std::optional<test::WindowPlace> taskBar = session.windowPlace("^TaskBar$");
+    ASSERT_TRUE(taskBar && taskBar->client.x == primary.x && taskBar->client.width == primary.width)
+        << "IceWM's task bar does not span the primary monitor";
     // The task bar stands along the primary monitor's bottom; the work area, one rectangle for
     // the whole screen, ends above it on both monitors.
     ASSERT_EQ(workArea.width, 2304);

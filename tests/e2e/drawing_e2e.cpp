@@ -2,8 +2,8 @@
 #include "core/ShapeSprite.h"
 #include "core/Stamping.h"
 #include "core/TriBarPicture.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ const test::ScreenPlaces Places(1024, 768);
 // A point inside the cell, where the user would click.
 Point cellCentre(Cell cell)
 {
-    return Places.onScreen({GridStepX * cell.c + 15, GridStepY * cell.d + 8});
+    return Places.inPicture({GridStepX * cell.c + 15, GridStepY * cell.d + 8});
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "core/Lattice.h"
 #include "core/ShapeSprite.h"
 #include "support/BmpBytes.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
 #include "support/SaveDialogDriver.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +43,9 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
 {
     const Screen screen = GetParam();
 
-    char folderTemplate[] = "/tmp/cubiscope-screens-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folderTemplate));
-    const std::filesystem::path folder = folderTemplate;
+    const test::Scratch scratch("screens");
+    ASSERT_FALSE(scratch.folder().empty());
+    const std::filesystem::path folder = scratch.folder();
     const std::filesystem::path target = folder / "picture.bmp";
 
     const test::ScreenPlaces places(screen.width, screen.height);
@@ -124,7 +124,7 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
     const auto press = [&](Point picture) {
         if (!places.reachable(picture))
             return;
-        click(places.onScreen(picture));
+        click(places.inPicture(picture));
         drawing.press(picture.x, picture.y);
     };
     Point corner{area.width - 5, area.height - 5};
@@ -152,7 +152,6 @@ TEST_P(ExtremeScreens, StartDrawEraseSaveAndExit)
 
     click(places.exit());
     EXPECT_EQ(session.waitForExit(60s), 0);
-    std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ExtremeScreens,

@@ -1,7 +1,7 @@
 #include "core/ShapeSprite.h"
 #include "core/TriBarPicture.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +34,8 @@ TEST(EndToEnd, HelpAboutShowsTheTriBarAndEndsWithTheProgram)
 
     const Point helpAbout = Places.helpAbout();
     session.click(helpAbout.x, helpAbout.y);
-    session.waitForScreen(
-        helpArea, [&](const Raster &shown) { return shown != blank; }, 10s);
+    const auto helpShown = [&](const Raster &shown) { return shown != blank; };
+    session.waitForScreen(helpArea, helpShown, 10s);
 
     const Raster expected = splashPicture(BuildShapeSprites());
     Raster shown;

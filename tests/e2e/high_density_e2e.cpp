@@ -3,6 +3,7 @@
 #include "core/PaletteLayout.h"
 #include "core/ShapeSprite.h"
 #include "support/BmpBytes.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
 #include "support/SaveDialogDriver.h"
 #include "support/XSession.h"
@@ -14,6 +15,7 @@
 
 using namespace cubiscope;
 using namespace std::chrono_literals;
+using test::centreOf;
 
 namespace {
 
@@ -35,11 +37,6 @@ Rect scaled(Rect r)
     return {r.x * Scale, r.y * Scale, r.width * Scale, r.height * Scale};
 }
 
-Point centreOf(Rect r)
-{
-    return {r.x + r.width / 2, r.y + r.height / 2};
-}
-
 class HighDensity : public ::testing::TestWithParam<const char *> {};
 
 } // namespace
@@ -49,9 +46,9 @@ class HighDensity : public ::testing::TestWithParam<const char *> {};
 // in picture pixels.
 TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPicturePixels)
 {
-    char folderTemplate[] = "/tmp/cubiscope-density-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folderTemplate));
-    const std::filesystem::path folder = folderTemplate;
+    const test::Scratch scratch("density");
+    ASSERT_FALSE(scratch.folder().empty());
+    const std::filesystem::path folder = scratch.folder();
     test::XSession session(1024 * Scale, 768 * Scale);
     ASSERT_TRUE(session.running()) << "Xvfb did not start";
     session.launch(CUBISCOPE_PROGRAM, {GetParam()});
@@ -131,7 +128,6 @@ TEST_P(HighDensity, ShowsSharpBlocksPressesTheCellsUnderThePointerAndSavesPictur
     const Point exit = centreOf(scaled(layout.exit.translated(layout.controlPanel.topLeft())));
     session.click(exit.x, exit.y);
     EXPECT_EQ(session.waitForExit(10s), 0);
-    std::filesystem::remove_all(folder);
 }
 
 // A factor set by hand, fractional ones included, and a screen's own factor.

@@ -1,7 +1,7 @@
 #include "core/Lattice.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
 #include "support/SaveDialogDriver.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>

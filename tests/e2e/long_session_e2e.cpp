@@ -4,8 +4,8 @@
 #include "core/DrawingSession.h"
 #include "core/Lattice.h"
 #include "core/ShapeSprite.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,11 @@ namespace {
 constexpr int ClickCount = 5000;
 constexpr int ClicksPerBatch = 250;
 constexpr long MemoryMarginKiB = 5 * 1024;
+// Resident memory rises over a session's first thousand or two clicks, by about 1.5 MiB on
+// Debian 12 and 6 MiB on Debian 13 (each shape's first use, the allocator's pools under
+// AddressSanitizer), and then hardly at all: measured over 20,000 clicks, by 0.4 to 0.9 MiB in
+// the 5,000 after the first 2,000. So the memory is measured after a warm-up of 2,000 clicks.
+constexpr int WarmUpClicks = 2000;
 
 // The program's resident memory in KiB, from /proc; -1 when it cannot be read.
 long residentKiB(pid_t pid)
@@ -43,11 +48,11 @@ struct Click {
     Point picture{}; // for Picture
 };
 
-// The user's clicks, from a fixed seed: mostly the drawing area, anywhere in it, often the
-// palette, now and then Erase Cube, rarely Clear Image.
-std::vector<Click> sessionClicks(const test::ScreenPlaces &places, int count)
+// The user's clicks, from a seed: mostly the drawing area, anywhere in it, often the palette, now
+// and then Erase Cube, rarely Clear Image.
+std::vector<Click> sessionClicks(const test::ScreenPlaces &places, int count, unsigned seed)
 {
-    std::mt19937 random(20010301);
+    std::mt19937 random(seed);
     const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const Rect area = places.drawingArea();
     std::vector<Click> clicks;
@@ -65,7 +70,7 @@ std::vector<Click> sessionClicks(const test::ScreenPlaces &places, int count)
             clicks.push_back({Click::Shape, at, shape});
         } else {
             const Point picture{below(area.width), below(area.height)};
-            clicks.push_back({Click::Picture, places.onScreen(picture), 0, picture});
+            clicks.push_back({Click::Picture, places.inPicture(picture), 0, picture});
         }
     }
     return clicks;
@@ -130,34 +135,30 @@ TEST(LongSession, FiveThousandClicksEndAsTheCoreReplaysThemWithNoGrowthInMemory)
     const Raster &expected = replayed.drawBuffer();
     ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "") << "blank picture";
 
-    // One click of each kind first, so that what the program makes once, on first use, is
-    // made before the memory is measured.
-    const std::vector<Click> warmUp{
-        {Click::Shape, places.paletteButton(5), 5},
-        {Click::Picture, places.onScreen({75, 40}), 0, {75, 40}},
-        {Click::Picture, places.onScreen({75, 20}), 0, {75, 20}},
-        {Click::EraseCube, places.eraseCube()},
-        {Click::Picture, places.onScreen({75, 40}), 0, {75, 40}},
-        {Click::ClearImage, places.clearImage()},
+    // Sent in batches; after each the screen must show the replay so far, so that a click
+    // handled wrongly cannot hide behind a later Clear Image.
+    const auto play = [&](const std::vector<Click> &clicks, const char *what) {
+        for (std::size_t from = 0; from < clicks.size(); from += ClicksPerBatch) {
+            const std::size_t to = std::min(clicks.size(), from + ClicksPerBatch);
+            send(session, clicks, from, to);
+            for (std::size_t i = from; i < to; ++i)
+                replay(clicks[i], replayed);
+            ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "")
+                << what << ": after " << to << " clicks";
+        }
     };
-    send(session, warmUp, 0, warmUp.size());
-    for (const Click &click : warmUp)
-        replay(click, replayed);
-    ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "") << "warm-up";
+
+    // A warm-up session of its own, so that what the program makes once, on first use, and
+    // what the allocator keeps, is there before the memory is measured.
+    play(sessionClicks(places, WarmUpClicks, 19990611), "warm-up");
+    if (HasFatalFailure())
+        return;
     const long before = residentKiB(session.programPid());
 
-    // After each batch the screen must show the replay so far, so that a click handled wrongly
-    // cannot hide behind a later Clear Image.
-    const std::vector<Click> clicks = sessionClicks(places, ClickCount);
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t from = 0; from < clicks.size(); from += ClicksPerBatch) {
-        const std::size_t to = std::min(clicks.size(), from + ClicksPerBatch);
-        send(session, clicks, from, to);
-        for (std::size_t i = from; i < to; ++i)
-            replay(clicks[i], replayed);
-        ASSERT_EQ(test::pictureDifference(screenShows(expected), expected), "")
-            << "after " << to << " clicks";
-    }
+    play(sessionClicks(places, ClickCount, 20010301), "session");
+    if (HasFatalFailure())
+        return;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

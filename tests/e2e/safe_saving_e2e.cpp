@@ -1,8 +1,8 @@
 #include "../platform/FuseFolder.h"
 #include "core/Lattice.h"
 #include "support/BmpBytes.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/SaveDialogDriver.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -28,18 +28,8 @@ namespace fs = std::filesystem;
 
 // A folder of pictures for one test, removed afterwards.
 struct PictureFolder {
-    PictureFolder()
-    {
-        char name[] = "/tmp/cubiscope-safe-save-XXXXXX";
-        if (::mkdtemp(name))
-            path = name;
-    }
-    ~PictureFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
+    test::Scratch scratch{"safe-save"};
+    fs::path path = scratch.folder();
 };
 
 bool writeFile(const fs::path &path, const std::string &bytes)
@@ -108,11 +98,11 @@ struct Program {
     Raster drawAndReplace(const fs::path &path)
     {
         const Rect area = places.drawingArea();
-        const Point cube = places.onScreen({75, 40});
+        const Point cube = places.inPicture({75, 40});
         session.click(cube.x, cube.y);
         const Raster blank = blankPicture(area.width, area.height);
-        const Raster drawn = session.waitForScreen(
-            area, [&](const Raster &shown) { return shown != blank; }, 10s);
+        const auto changed = [&](const Raster &shown) { return shown != blank; };
+        const Raster drawn = session.waitForScreen(area, changed, 10s);
         if (drawn == blank) {
             ADD_FAILURE() << "the cube was not drawn";
             return {};
@@ -184,7 +174,7 @@ TEST(EndToEnd, AReplacedFileKeepsItsAclAndAttributes)
     acl_free(given);
     if (!aclSet || ::setxattr(picture.c_str(), "user.comment", "kept", 4, 0) != 0)
         GTEST_SKIP() << "no ACLs or user attributes on " << folder.path;
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat(picture.c_str(), &before), 0);
 
     Program program;
@@ -199,7 +189,7 @@ TEST(EndToEnd, AReplacedFileKeepsItsAclAndAttributes)
     EXPECT_TRUE(file == expected);
     EXPECT_EQ(aclText(picture), acl);
     EXPECT_EQ(attribute(picture, "user.comment"), "kept");
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat(picture.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);

@@ -1,8 +1,8 @@
 #include "core/Lattice.h"
 #include "support/BmpBytes.h"
+#include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
 #include "support/SaveDialogDriver.h"
-#include "support/ScreenPlaces.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 
 TEST(EndToEnd, SavesThePictureThroughTheDialog)
 {
-    char folderTemplate[] = "/tmp/cubiscope-save-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folderTemplate));
-    const std::filesystem::path folder = folderTemplate;
+    const test::Scratch scratch("save");
+    ASSERT_FALSE(scratch.folder().empty());
+    const std::filesystem::path folder = scratch.folder();
     const std::filesystem::path target = folder / "picture.bmp";
 
     test::XSession session(1024, 768);
@@ -27,9 +27,9 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
     const test::ScreenPlaces places(1024, 768);
     const Rect drawingArea = places.drawingArea();
     const Raster blank = blankPicture(drawingArea.width, drawingArea.height);
-    session.waitForScreen(
-        drawingArea, [&](const Raster &shown) { return shown == blank; }, 20s);
-    const Point cube = places.onScreen({75, 40}); // a cube on the lattice
+    const auto blankShown = [&](const Raster &shown) { return shown == blank; };
+    session.waitForScreen(drawingArea, blankShown, 20s);
+    const Point cube = places.inPicture({75, 40}); // a cube on the lattice
     session.click(cube.x, cube.y);
     const Raster drawn = session.waitForScreen(
         drawingArea, [&](const Raster &shown) { return shown != blank; }, 10s);
@@ -48,5 +48,4 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
 
     session.key("Escape");
     EXPECT_EQ(session.waitForExit(10s), 0);
-    std::filesystem::remove_all(folder);
 }

@@ -34,16 +34,14 @@ class Compositor {
 public:
     Compositor()
     {
-        char folder[] = "/tmp/cubiscope-wayland-XXXXXX";
-        if (!mkdtemp(folder))
+        if (m_runtime.empty())
             return;
-        m_runtime = folder;
         m_environment = {"XDG_RUNTIME_DIR=" + m_runtime, "WAYLAND_DISPLAY=cubiscope-test"};
         // A screenshot is taken when the output is next drawn: a clock that shows seconds has it
         // drawn every second. --debug lets the screenshot client read the screen.
         const std::string config = m_runtime + "/weston.ini";
         std::ofstream(config) << "[shell]\nclock-format=seconds\n";
-        m_weston = test::startProcess(
+        m_weston = m_scratch.start(
             {"weston", "--backend=headless-backend.so", "--use-pixman",
              "--width=" + std::to_string(OutputWidth), "--height=" + std::to_string(OutputHeight),
              "--socket=cubiscope-test", "--idle-time=0", "--debug", "--config=" + config},
@@ -55,8 +53,6 @@ public:
     {
         test::stopProcess(m_program);
         test::stopProcess(m_weston);
-        if (!m_runtime.empty())
-            std::filesystem::remove_all(m_runtime);
     }
 
     bool running() const { return std::filesystem::exists(m_runtime + "/cubiscope-test"); }
@@ -67,7 +63,7 @@ public:
         environment.push_back("QT_QPA_PLATFORM=wayland");
         environment.push_back("XDG_CONFIG_HOME=" + m_runtime);
         environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-        m_program = test::startProcess({program}, environment);
+        m_program = m_scratch.start({program}, environment);
     }
 
     // The output as a picture; empty when the screenshot failed.
@@ -82,7 +78,7 @@ public:
             return {};
         for (const auto &entry : std::filesystem::directory_iterator(shots)) {
             std::string pixels;
-            if (test::runCommand({"convert-im6.q16", entry.path().string(), "-depth", "8", "rgb:-"},
+            if (test::runCommand({CUBISCOPE_MAGICK, entry.path().string(), "-depth", "8", "rgb:-"},
                                  {}, &pixels) != 0 ||
                 pixels.size() != std::size_t(3) * OutputWidth * OutputHeight)
                 return {};
@@ -100,7 +96,8 @@ public:
     }
 
 private:
-    std::string m_runtime;
+    test::Scratch m_scratch{"wayland"}; // ends what weston started, and removes the folder
+    std::string m_runtime = m_scratch.folder();
     std::vector<std::string> m_environment;
     pid_t m_weston = -1;
     pid_t m_program = -1;
@@ -141,10 +138,14 @@ TEST(Wayland, TheMaximisedWindowLiesOnTheOutputWithEveryControl)
     ASSERT_TRUE(compositor.running()) << "weston did not start";
     compositor.launch(CUBISCOPE_PROGRAM);
 
+    // The window has settled once two screenshots in a row show the same drawing area: one
+    // taken while the window still paints may show silver where its panels will be.
     std::optional<Rect> area;
+    std::optional<Rect> before;
     Raster screen;
-    for (int i = 0; i < 100 && !area; ++i) {
+    for (int i = 0; i < 100 && !(area && area == before); ++i) {
         std::this_thread::sleep_for(200ms);
+        before = area;
         screen = compositor.screenshot();
         area = findDrawingArea(screen);
     }

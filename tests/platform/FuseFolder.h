@@ -180,10 +180,10 @@ private:
     void start(const std::vector<std::string> &arguments, const char *package, int io = -1)
     {
         m_processes.push_back(spawn(arguments, io, true));
-        struct stat parent {};
+        struct stat parent = {};
         ::stat(m_root.parent_path().c_str(), &parent);
         for (int poll = 0; poll < 500; ++poll) {
-            struct stat mounted {};
+            struct stat mounted = {};
             if (::stat(m_root.c_str(), &mounted) == 0 && mounted.st_dev != parent.st_dev)
                 return;
             int status = 0;

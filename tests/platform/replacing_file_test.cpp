@@ -119,7 +119,7 @@ bool writeFile(const fs::path &path, const std::string &bytes)
 void setModeAndOwner(const fs::path &path, mode_t mode, uid_t owner, gid_t group)
 {
     ASSERT_EQ(::lchown(path.c_str(), owner, group), 0) << path;
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::lstat(path.c_str(), &info), 0);
     if (!S_ISLNK(info.st_mode)) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
@@ -238,7 +238,7 @@ std::string digest(const std::string &bytes)
 
 Entry entryOf(const fs::path &path)
 {
-    struct stat info {};
+    struct stat info = {};
     ::lstat(path.c_str(), &info);
     Entry entry;
     entry.mode = info.st_mode;
@@ -320,7 +320,7 @@ public:
     // Fills the file system up to a few kilobytes, outside the saves' folders.
     bool fill()
     {
-        struct statvfs space {};
+        struct statvfs space = {};
         if (!m_onDisk || ::statvfs(m_root.c_str(), &space) != 0)
             return false;
         const off_t free = off_t(space.f_bavail) * off_t(space.f_frsize) - 16 * 1024;
@@ -767,7 +767,7 @@ TEST(ReplacingFile, IdentifiesTheFileThatANameLeadsTo)
     const fs::path link = scratch.root() / "link.bmp";
     ASSERT_TRUE(writeFile(file, "earlier"));
     ASSERT_EQ(::symlink("picture.bmp", link.c_str()), 0);
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     const FileIdentity identity = identifyFile(file.string());
 

@@ -194,7 +194,7 @@ bool failSyncOf(SyscallFilter &filter, bool (*chosen)(int descriptor))
 
 bool isOpenFolder(int descriptor)
 {
-    struct stat info {};
+    struct stat info = {};
     const int flags = fcntl(descriptor, F_GETFL);
     return flags >= 0 && (flags & O_PATH) == 0 && fstat(descriptor, &info) == 0 &&
            S_ISDIR(info.st_mode);
@@ -202,7 +202,7 @@ bool isOpenFolder(int descriptor)
 
 bool isFileOpenForWriting(int descriptor)
 {
-    struct stat info {};
+    struct stat info = {};
     const int flags = fcntl(descriptor, F_GETFL);
     return flags >= 0 && (flags & O_PATH) == 0 && (flags & O_ACCMODE) == O_WRONLY &&
            fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);

@@ -44,7 +44,7 @@ void FrameBufferFile::map()
     // The server writes the whole file when it starts and never changes its size, so the
     // mapping stays valid while the server draws into it.
     const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
+    struct stat status = {};
     void *file = MAP_FAILED;
     if (fd >= 0 && fstat(fd, &status) == 0 && status.st_size >= off_t{XwdHeaderBytes})
         file =

@@ -3,6 +3,7 @@
 #include "core/Lattice.h"
 #include "core/PaletteLayout.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace cubiscope::test {
@@ -19,8 +20,7 @@ MainWindowOnScreen::MainWindowOnScreen(const WindowPlace &place)
 
 Point MainWindowOnScreen::paletteButton(int shape) const
 {
-    const Rect r = inPanel(layout.buttonPanel, paletteButtonGeometry(shape));
-    return {r.x + r.width / 2, r.y + r.height / 2};
+    return centreOf(inPanel(layout.buttonPanel, paletteButtonGeometry(shape)));
 }
 
 std::vector<Rect> MainWindowOnScreen::controls() const
@@ -33,6 +33,32 @@ std::vector<Rect> MainWindowOnScreen::controls() const
             inPanel(layout.controlPanel, layout.saveImage),
             inPanel(layout.controlPanel, layout.helpAbout),
             inPanel(layout.controlPanel, layout.exit)};
+}
+
+std::vector<Rect> MainWindowOnScreen::hiddenParts() const
+{
+    const Rect image = layout.image;
+    const Rect window = layout.window;
+    const Rect hiding[] = {
+        layout.buttonPanel,
+        layout.erasePanel,
+        layout.controlPanel,
+        {window.right(), image.y, image.right() - window.right(), image.height},
+        {image.x, window.bottom(), image.width, image.bottom() - window.bottom()},
+    };
+    std::vector<Rect> parts;
+    for (const Rect r : hiding)
+        if (const Rect part = r.intersected(image); !part.isEmpty())
+            parts.push_back(part.translated(-image.x, -image.y));
+    return parts;
+}
+
+bool MainWindowOnScreen::reachable(Point picture) const
+{
+    const std::vector<Rect> hidden = hiddenParts();
+    return contains({0, 0, layout.image.width, layout.image.height}, picture) &&
+           std::none_of(hidden.begin(), hidden.end(),
+                        [&](Rect part) { return contains(part, picture); });
 }
 
 std::optional<MainWindowOnScreen> settledMainWindow(XSession &session, Raster *screen,

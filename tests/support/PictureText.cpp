@@ -84,6 +84,16 @@ std::string pictureDifference(const Raster &actual, const Raster &expected)
     return out.str();
 }
 
+Raster crop(const Raster &picture, Rect area)
+{
+    Raster part(area.width, area.height);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            if (picture.contains(area.x + x, area.y + y))
+                part.setPixel(x, y, picture.pixel(area.x + x, area.y + y));
+    return part;
+}
+
 } // namespace cubiscope::test
 
 namespace cubiscope {

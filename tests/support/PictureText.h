@@ -19,6 +19,9 @@ std::vector<std::string> pictureToText(const Raster &picture);
 // the first few are, for failure messages: EXPECT_EQ(pictureDifference(a, b), "").
 std::string pictureDifference(const Raster &actual, const Raster &expected);
 
+// A part of a picture; pixels outside the picture are white, as in a new picture.
+Raster crop(const Raster &picture, Rect area);
+
 } // namespace cubiscope::test
 
 namespace cubiscope {

@@ -13,12 +13,12 @@ std::string askToSave(XSession &session, Point saveImage, const std::string &pat
 {
     session.click(saveImage.x, saveImage.y);
     if (!session.waitForWindows("^Save As", 1))
-        return "the Save As dialog did not come up";
+        return "the Save As dialog did not come up: " + session.describeWindows("^Save As");
     session.key("ctrl+a");
     session.xdotool({"type", "--delay", "10", path});
     session.key("Return");
     if (!session.waitForWindows("^Save As", 2))
-        return "the dialog's question did not come up";
+        return "the dialog's question did not come up: " + session.describeWindows("^Save As");
     return {};
 }
 

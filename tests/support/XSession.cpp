@@ -1,109 +1,58 @@
 #include "XSession.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace cubiscope::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<char *> cStrings(std::vector<std::string> &strings)
+// The frame round a client area, from the window manager's report of it (_NET_FRAME_EXTENTS:
+// left, right, top, bottom) and the window it put the client in, the last below the root. A
+// window manager that reports no frame (i3) draws one all the same: that window. One that
+// reports a frame narrower than that window by the same few pixels on every side draws a border
+// it leaves out (xfwm4); other differences are invisible borders and shadows.
+WindowPlace framed(Rect client, const std::vector<std::uint32_t> &reported,
+                   std::optional<Rect> outer)
 {
-    std::vector<char *> result;
-    for (std::string &s : strings)
-        result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-std::vector<std::string> currentEnvironment(const std::vector<std::string> &extra)
-{
-    std::vector<std::string> result;
-    for (char **entry = environ; *entry; ++entry) {
-        const std::string text(*entry);
-        const std::string name = text.substr(0, text.find('='));
-        bool overridden = false;
-        for (const std::string &e : extra)
-            overridden = overridden || e.substr(0, e.find('=')) == name;
-        if (!overridden)
-            result.push_back(text);
+    WindowPlace place;
+    place.client = client;
+    const bool hasReport = reported.size() == 4;
+    if (hasReport) {
+        place.frameLeft = static_cast<int>(reported[0]);
+        place.frameRight = static_cast<int>(reported[1]);
+        place.frameTop = static_cast<int>(reported[2]);
+        place.frameBottom = static_cast<int>(reported[3]);
     }
-    result.insert(result.end(), extra.begin(), extra.end());
-    return result;
-}
-
-// Forks and execs; the child's standard output goes to `outputFd` (or /dev/null), its standard
-// error to /dev/null, and `keepFd` stays open in it.
-pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
-            int outputFd = -1, int keepFd = -1)
-{
-    std::vector<char *> argv = cStrings(arguments);
-    std::vector<char *> envp = cStrings(environment);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(outputFd >= 0 ? outputFd : null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != keepFd)
-                close(fd);
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
+    if (!outer)
+        return place;
+    const Rect f = *outer;
+    const int left = std::max(client.x - f.x, 0);
+    const int top = std::max(client.y - f.y, 0);
+    const int right = std::max(f.right() - client.right(), 0);
+    const int bottom = std::max(f.bottom() - client.bottom(), 0);
+    const int border = left - place.frameLeft;
+    if (hasReport && !(border > 0 && border <= 8 && top - place.frameTop == border &&
+                       right - place.frameRight == border && bottom - place.frameBottom == border))
+        return place;
+    place.frameLeft = left;
+    place.frameTop = top;
+    place.frameRight = right;
+    place.frameBottom = bottom;
+    return place;
 }
 
 } // namespace
-
-pid_t startProcess(const std::vector<std::string> &arguments,
-                   const std::vector<std::string> &environment)
-{
-    return spawn(arguments, currentEnvironment(environment));
-}
-
-void stopProcess(pid_t pid)
-{
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-int runCommand(const std::vector<std::string> &arguments,
-               const std::vector<std::string> &environment, std::string *output)
-{
-    int pipeFds[2] = {-1, -1};
-    if (output && pipe(pipeFds) != 0)
-        return -1;
-    const pid_t pid = spawn(arguments, currentEnvironment(environment), output ? pipeFds[1] : -1);
-    if (output) {
-        close(pipeFds[1]);
-        char buffer[65536];
-        ssize_t n;
-        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-            output->append(buffer, static_cast<std::size_t>(n));
-        close(pipeFds[0]);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool Desktop::installed() const
 {
@@ -120,13 +69,16 @@ const std::vector<Desktop> &desktops()
         {"icewm", {{"icewm"}}, true, "", ""},
         {"xfwm4", {{"xfwm4"}}, false, "", ""},
         {"metacity", {{"metacity"}}, false, "", ""},
-        {"fluxbox", {{"fluxbox"}}, true, "", ""},
+        // No wallpaper: where fluxbox cannot set one, it says so in a message box over the
+        // screen.
+        {"fluxbox", {{"fluxbox"}}, true,
+         "mkdir -p \"$HOME/.fluxbox\" && echo 'background: none' > \"$HOME/.fluxbox/overlay\"", ""},
     };
     // clang-format on
     return all;
 }
 
-const Desktop &desktop(const std::string &name)
+const Desktop &desktop(const char *name)
 {
     static const Desktop i3{
         "i3",
@@ -140,30 +92,29 @@ const Desktop &desktop(const std::string &name)
     const auto found =
         std::find_if(all.begin(), all.end(), [&](const Desktop &d) { return d.name == name; });
     if (found == all.end())
-        throw std::invalid_argument("no desktop " + name);
+        throw std::invalid_argument(std::string("no desktop ") + name);
     return *found;
 }
 
 XSession::XSession(int width, int height, const Desktop *desktop) : m_width(width), m_height(height)
 {
-    // The session's own folder: the server's frame buffer, and the settings and runtime folder of
-    // the programs started here.
-    char folder[] = "/tmp/cubiscope-session-XXXXXX";
-    if (!mkdtemp(folder))
+    // The session's folder holds the server's frame buffer, the session bus's socket, and the
+    // settings and runtime folder of the programs started here.
+    const std::string &home = m_scratch.folder();
+    if (home.empty())
         return;
-    m_home = folder;
-    m_screen.emplace(m_home + "/Xvfb_screen0");
+    m_screen.emplace(home + "/Xvfb_screen0");
 
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return;
-    // Xvfb picks a free display itself and writes its number to the descriptor. It keeps the
-    // screen in a file too, which shows every window as it is on the screen, framed or not; with
-    // no pointer drawn over it.
-    m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-fbdir",
-                      m_home, "-nocursor", "-nolisten", "tcp", "-noreset"},
-                     currentEnvironment({}), -1, fds[1]);
+    // Xvfb picks a free display itself and writes its number to its standard output. It keeps
+    // the screen in a file too, which shows every window as it is on the screen, framed or not;
+    // with no pointer drawn over it.
+    m_server = startProcess({"Xvfb", "-displayfd", "1", "-screen", "0",
+                             std::to_string(width) + "x" + std::to_string(height) + "x24", "-fbdir",
+                             home, "-nocursor", "-nolisten", "tcp", "-noreset"},
+                            {}, fds[1]);
     close(fds[1]);
     std::string number;
     char c;
@@ -172,39 +123,60 @@ XSession::XSession(int width, int height, const Desktop *desktop) : m_width(widt
     close(fds[0]);
     if (!number.empty()) {
         m_display = std::stoi(number);
-        if (!desktop || startDesktop(*desktop))
+        m_windows.emplace(display());
+        // A session bus of the session's own, so that nothing starts one of its own choosing;
+        // its socket in the session's folder. What it starts carries the session's mark.
+        std::string address;
+        m_scratch.run({"dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
+                       "--address=unix:dir=" + home},
+                      {"DISPLAY=" + display(), "HOME=" + home,
+                       "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home},
+                      &address);
+        m_bus = address.substr(0, address.find('\n'));
+        if (!m_bus.empty() && (!desktop || startDesktop(*desktop)))
             return;
     }
     stopProcess(m_server);
     m_server = -1;
 }
 
+std::vector<std::string> XSession::environment() const
+{
+    const std::string &home = m_scratch.folder();
+    return {"DISPLAY=" + display(),
+            "HOME=" + home,
+            "XDG_CONFIG_HOME=" + home + "/config",
+            "XDG_RUNTIME_DIR=" + home,
+            "DBUS_SESSION_BUS_ADDRESS=" + m_bus,
+            m_scratch.mark()};
+}
+
+pid_t XSession::start(const std::vector<std::string> &arguments,
+                      const std::vector<std::string> &environment)
+{
+    return startProcess(arguments, withEntries(this->environment(), environment));
+}
+
 bool XSession::startDesktop(const Desktop &desktop)
 {
-    const std::vector<std::string> environment = {"DISPLAY=" + display(), "HOME=" + m_home,
-                                                  "XDG_CONFIG_HOME=" + m_home + "/config",
-                                                  "XDG_RUNTIME_DIR=" + m_home};
-    if (!desktop.prepare.empty() && runCommand({"sh", "-c", desktop.prepare}, environment) != 0)
+    if (!desktop.prepare.empty() && runCommand({"sh", "-c", desktop.prepare}, environment()) != 0)
         return false;
     for (const std::vector<std::string> &program : desktop.commands) {
-        m_desktop.push_back(spawn(program, currentEnvironment(environment)));
+        m_desktop.push_back(start(program));
         // The window manager has taken over once it names itself on the root window and says
         // what it leaves free; a panel takes its part a little later.
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         for (;;) {
-            const bool managed =
-                command({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-                std::string::npos;
+            const WindowId root = m_windows->root();
+            const bool managed = !m_windows->numbers(root, "_NET_SUPPORTING_WM_CHECK").empty();
             const bool lastProgram = program == desktop.commands.back();
             const bool described =
-                !desktop.panelClass.empty() ||
-                command({"xprop", "-root", "_NET_WORKAREA"}).find('=') != std::string::npos;
+                !desktop.panelClass.empty() || !m_windows->numbers(root, "_NET_WORKAREA").empty();
             const bool panelPlaced =
                 !lastProgram || !desktop.panel ||
-                (desktop.panelClass.empty() ? workArea().height < m_height
-                                            : !command({"xdotool", "search", "--onlyvisible",
-                                                        "--class", desktop.panelClass})
-                                                   .empty());
+                (desktop.panelClass.empty()
+                     ? workArea().height < m_height
+                     : !m_windows->search(desktop.panelClass, XWindows::Match::Class).empty());
             if (managed && described && panelPlaced)
                 break;
             if (std::chrono::steady_clock::now() > deadline)
@@ -241,9 +213,12 @@ XSession::~XSession()
     stopProcess(m_program);
     for (auto pid = m_desktop.rbegin(); pid != m_desktop.rend(); ++pid)
         stopProcess(*pid);
+    // The bus and what it started, and anything else of the session's, before the server.
+    m_scratch.endProcesses();
+    m_windows.reset();
     stopProcess(m_server);
-    if (!m_home.empty())
-        std::filesystem::remove_all(m_home);
+    m_screen.reset();
+    m_scratch.end();
 }
 
 std::string XSession::command(const std::vector<std::string> &arguments)
@@ -255,14 +230,15 @@ std::string XSession::command(const std::vector<std::string> &arguments)
 
 void XSession::launch(const std::string &program, const std::vector<std::string> &environment)
 {
-    std::vector<std::string> env = environment;
-    env.push_back("DISPLAY=" + display());
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    env.push_back("XDG_CONFIG_HOME=" + m_home);
-    env.push_back("XDG_RUNTIME_DIR=" + m_home);
+    // The program's settings and runtime folder are the session's; its HOME is the user's.
+    std::vector<std::string> env = this->environment();
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string &e) { return e.rfind("HOME=", 0) == 0; }),
+              env.end());
+    env = withEntries(env, {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + folder()});
     if (!getenv("ASAN_OPTIONS"))
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    m_program = spawn({program}, currentEnvironment(env));
+    m_program = startProcess({program}, withEntries(env, environment));
 }
 
 int XSession::waitForExit(std::chrono::milliseconds timeout)
@@ -270,7 +246,7 @@ int XSession::waitForExit(std::chrono::milliseconds timeout)
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (m_program > 0) {
         int status = 0;
-        const pid_t done = waitpid(m_program, &status, WNOHANG);
+        const pid_t done = waitForProcess(m_program, &status, WNOHANG);
         if (done == m_program) {
             m_program = -1;
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -305,97 +281,57 @@ bool XSession::waitForWindows(const std::string &captionPattern, std::size_t cou
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        std::string ids;
-        runCommand({"xdotool", "search", "--onlyvisible", "--name", captionPattern},
-                   {"DISPLAY=" + display()}, &ids);
-        if (static_cast<std::size_t>(std::count(ids.begin(), ids.end(), '\n')) == count) {
-            if (count == 0 || keyboard == Keyboard::Anywhere)
-                return true;
-            // A window shows before it has the keyboard: keys sent in between would reach the
-            // window below. The newest window is listed last, on top of the others.
-            ids.pop_back();
-            const std::string newest = ids.substr(ids.find_last_of('\n') + 1);
-            std::string focus;
-            runCommand({"xdotool", "getwindowfocus"}, {"DISPLAY=" + display()}, &focus);
-            if (focus == newest + "\n")
-                return true;
-        }
+        const std::vector<WindowId> windows = m_windows->search(captionPattern);
+        // A window shows before it has the keyboard: keys sent in between would reach the
+        // window below. The newest window is listed last, on top of the others.
+        if (windows.size() == count &&
+            (count == 0 || keyboard == Keyboard::Anywhere || m_windows->focus() == windows.back()))
+            return true;
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(50ms);
     }
 }
 
+std::string XSession::describeWindows(const std::string &captionPattern)
+{
+    const std::vector<WindowId> windows = m_windows->search(captionPattern);
+    std::string text =
+        std::to_string(windows.size()) + " visible window(s) captioned " + captionPattern;
+    const WindowId focus = m_windows->focus();
+    if (!windows.empty() && focus == windows.back())
+        text += ", the keyboard on the newest";
+    else if (!windows.empty())
+        text += ", the keyboard elsewhere (window " + std::to_string(focus) + ")";
+    return text;
+}
+
 std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPattern)
 {
-    std::string ids = command({"xdotool", "search", "--onlyvisible", "--name", captionPattern});
-    if (ids.empty())
+    const std::vector<WindowId> windows = m_windows->search(captionPattern);
+    if (windows.empty())
         return std::nullopt;
-    ids.pop_back();
-    const std::string id = ids.substr(ids.find_last_of('\n') + 1);
-    // "  Absolute upper-left X:  5", "  Width: 1014", ...
-    const std::string info = command({"xwininfo", "-id", id});
-    const auto field = [&](const std::string &name) {
-        const std::size_t at = info.find(name + ":");
-        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size() + 1);
-    };
-    WindowPlace place;
-    place.client = {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                    field("Height")};
-    if (place.client.width <= 0)
+    const WindowId window = windows.back();
+    const std::optional<Rect> client = m_windows->place(window);
+    if (!client || client->width <= 0)
         return std::nullopt;
-    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1": left, right, top, bottom.
-    const std::string extents = command({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
-    const bool reported =
-        std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d",
-                    &place.frameLeft, &place.frameRight, &place.frameTop, &place.frameBottom) == 4;
-    // A window manager that reports no frame (i3) draws one all the same: the window it put this
-    // one in, the last below the root. One that reports a frame narrower than that window by the
-    // same few pixels on every side draws a border it leaves out (xfwm4); other differences are
-    // invisible borders and shadows.
-    const auto parentOf = [&](const std::string &window) {
-        const std::string tree = command({"xwininfo", "-children", "-id", window});
-        const std::size_t at = tree.find("Parent window id: ");
-        return at == std::string::npos ? std::string()
-                                       : tree.substr(at + 18, tree.find(' ', at + 18) - at - 18);
-    };
-    std::string frame = id;
-    for (std::string up = parentOf(frame); !up.empty() && parentOf(up) != "0x0"; up = parentOf(up))
+    // The window that the window manager put this one in: the last below the root.
+    WindowId frame = window;
+    for (WindowId up = m_windows->parent(frame); up != 0 && m_windows->parent(up) != 0;
+         up = m_windows->parent(up))
         frame = up;
-    if (frame == id)
-        return place;
-    const std::string outer = command({"xwininfo", "-id", frame});
-    const auto outerField = [&](const std::string &name) {
-        const std::size_t at = outer.find(name + ":");
-        return at == std::string::npos ? 0 : std::atoi(outer.c_str() + at + name.size() + 1);
-    };
-    const Rect f{outerField("Absolute upper-left X"), outerField("Absolute upper-left Y"),
-                 outerField("Width"), outerField("Height")};
-    const int left = std::max(place.client.x - f.x, 0);
-    const int top = std::max(place.client.y - f.y, 0);
-    const int right = std::max(f.right() - place.client.right(), 0);
-    const int bottom = std::max(f.bottom() - place.client.bottom(), 0);
-    const int border = left - place.frameLeft;
-    if (reported && !(border > 0 && border <= 8 && top - place.frameTop == border &&
-                      right - place.frameRight == border && bottom - place.frameBottom == border))
-        return place;
-    place.frameLeft = left;
-    place.frameTop = top;
-    place.frameRight = right;
-    place.frameBottom = bottom;
-    return place;
+    return framed(*client, m_windows->numbers(window, "_NET_FRAME_EXTENTS"),
+                  frame == window ? std::nullopt : m_windows->place(frame));
 }
 
 Rect XSession::workArea()
 {
-    // "_NET_WORKAREA(CARDINAL) = 0, 0, 1024, 742, ...": one rectangle per desktop.
-    Rect area{0, 0, m_width, m_height};
-    const std::string text = command({"xprop", "-root", "_NET_WORKAREA"});
-    Rect read;
-    if (std::sscanf(text.c_str(), "_NET_WORKAREA(CARDINAL) = %d, %d, %d, %d", &read.x, &read.y,
-                    &read.width, &read.height) == 4)
-        area = read;
-    return area;
+    // One rectangle per desktop: the first.
+    const std::vector<std::uint32_t> area = m_windows->numbers(m_windows->root(), "_NET_WORKAREA");
+    if (area.size() < 4)
+        return {0, 0, m_width, m_height};
+    return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+            static_cast<int>(area[3])};
 }
 
 Raster XSession::screenshot()
@@ -438,16 +374,6 @@ std::string fileContents(const std::string &path)
     in.read(bytes.data(), static_cast<std::streamsize>(size));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
-}
-
-Raster crop(const Raster &picture, Rect area)
-{
-    Raster part(area.width, area.height);
-    for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x)
-            if (picture.contains(area.x + x, area.y + y))
-                part.setPixel(x, y, picture.pixel(area.x + x, area.y + y));
-    return part;
 }
 
 } // namespace cubiscope::test

@@ -1,10 +1,14 @@
 #pragma once
 
-// A real X server for end-to-end tests: Xvfb on a free display, with or without a window manager,
-// the program started on it, the pointer driven with xdotool and the screen read back from the
-// server's frame buffer, pixel for pixel.
+// A real X server for end-to-end tests: Xvfb on a free display, with a session bus of its own,
+// with or without a window manager, the program started on it, the pointer driven with xdotool,
+// the windows asked about over one connection and the screen read back from the server's frame
+// buffer, pixel for pixel.
 
 #include "FrameBufferFile.h"
+#include "PictureText.h"
+#include "Processes.h"
+#include "XWindows.h"
 #include "core/Raster.h"
 
 #include <chrono>
@@ -37,7 +41,7 @@ struct Desktop {
 const std::vector<Desktop> &desktops();
 // A desktop by its name: one of desktops(), or i3 (a tiling window manager with its bar along the
 // bottom, which sets no work area), with its package's own configuration as the user's.
-const Desktop &desktop(const std::string &name);
+const Desktop &desktop(const char *name);
 
 // A monitor of the screen, for sessions with several: its place on the screen, in pixels.
 struct Monitor {
@@ -63,9 +67,13 @@ struct WindowPlace {
 
 class XSession {
 public:
-    // Starts Xvfb with one screen of the given size, 24 bits deep, bare or with a desktop, once
-    // its window manager has taken over the screen and its panel has taken its part.
+    // Starts Xvfb with one screen of the given size, 24 bits deep, and a session bus, bare or
+    // with a desktop, once its window manager has taken over the screen and its panel has taken
+    // its part.
     XSession(int width, int height, const Desktop *desktop = nullptr);
+    // Ends the program, the desktop, everything started on the session bus or by anything else
+    // of the session, the bus and the server, and removes the session's folder; what cannot be
+    // ended or removed is reported as left behind.
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -79,6 +87,16 @@ public:
     // late; true once it has taken over the screen.
     bool startDesktop(const Desktop &desktop);
     std::string display() const { return std::string(":").append(std::to_string(m_display)); }
+
+    // The session's own folder, removed with it: its programs' settings and runtime folder, and
+    // a place for a test's files.
+    const std::string &folder() const { return m_scratch.folder(); }
+    // What a program started in this session finds: the display, the session bus, the
+    // session's settings and runtime folders, and the mark by which the session ends it.
+    std::vector<std::string> environment() const;
+    // Starts a command in this session with extra environment entries; its process id.
+    pid_t start(const std::vector<std::string> &arguments,
+                const std::vector<std::string> &environment = {});
 
     // Starts `program` on this display with extra environment entries ("NAME=value"), with
     // settings of its own.
@@ -101,6 +119,10 @@ public:
                         std::chrono::milliseconds timeout = std::chrono::seconds(20),
                         Keyboard keyboard = Keyboard::OnNewest);
 
+    // How many visible windows have a caption matching `captionPattern`, and whether the newest
+    // of them has the keyboard, for failure messages.
+    std::string describeWindows(const std::string &captionPattern);
+
     // The newest visible window whose caption matches `captionPattern`, where it stands now.
     std::optional<WindowPlace> windowPlace(const std::string &captionPattern);
     // What the desktop leaves free for windows (_NET_WORKAREA); the whole screen without a
@@ -122,32 +144,19 @@ public:
     std::string command(const std::vector<std::string> &arguments);
 
 private:
+    Scratch m_scratch{"session"};
     int m_display = -1;
     int m_width = 0;
     int m_height = 0;
     std::optional<FrameBufferFile> m_screen; // the file in which the server keeps the screen
+    std::optional<XWindows> m_windows;       // the tests' own connection to the server
+    std::string m_bus;                       // the session bus's address
     std::vector<pid_t> m_desktop;            // the window manager and the panel
-    // The program's own settings and runtime folder, fresh for each session, so that what Qt's
-    // file dialog remembers in one test never reaches another, nor the user's own settings.
-    std::string m_home;
     pid_t m_server = -1;
     pid_t m_program = -1;
 };
 
 // The bytes of a file; empty when it cannot be read.
 std::string fileContents(const std::string &path);
-
-// A part of a picture.
-Raster crop(const Raster &picture, Rect area);
-
-// Starts a command with extra environment entries, its output thrown away; its process id.
-pid_t startProcess(const std::vector<std::string> &arguments,
-                   const std::vector<std::string> &environment = {});
-// Ends a process started so, and waits for it.
-void stopProcess(pid_t pid);
-
-// Runs a command, waiting for it; its exit status (-1 when it could not run).
-int runCommand(const std::vector<std::string> &arguments,
-               const std::vector<std::string> &environment = {}, std::string *output = nullptr);
 
 } // namespace cubiscope::test

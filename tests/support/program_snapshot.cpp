@@ -83,6 +83,54 @@ int fail(const std::string &why)
     return 1;
 }
 
+// Shows the program on its own screen and checks what it shows; the exit status.
+int snapshot(const std::string &program, const test::Desktop *desktop, int width, int height,
+             bool triBar, const std::string &output)
+{
+    test::XSession session(width, height, desktop);
+    if (!session.running())
+        return fail("the X server or the desktop did not start");
+    session.launch(program);
+    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, nullptr, 60s);
+    if (!window)
+        return fail("no window \"Cubiscope\" showed the blank picture");
+    const Rect area = window->drawingArea();
+
+    Raster expected = blankPicture(area.width, area.height);
+    if (triBar) {
+        const std::vector<MaskedImage> sprites = BuildShapeSprites();
+        for (const RecipeStep &step : centredTriBar(area)) {
+            const Point button = window->paletteButton(step.shape);
+            session.click(button.x, button.y);
+            // The middle of the cell: any point of it stamps on its lattice point.
+            session.click(area.x + step.cell.c * GridStepX + GridStepX / 2,
+                          area.y + step.cell.d * GridStepY + GridStepY / 2);
+            stampShape(expected, sprites.at(static_cast<std::size_t>(step.shape)), step.cell);
+        }
+        // The pointer leaves the picture, which its cursor would otherwise hide in part.
+        session.xdotool({"mousemove", std::to_string(window->client.right() - 2),
+                         std::to_string(window->client.bottom() - 2)});
+    }
+    const auto drawnAsExpected = [&](const Raster &shot) { return shot == expected; };
+    const Raster shown = session.waitForScreen(area, drawnAsExpected, 20s);
+    const std::string difference = test::pictureDifference(shown, expected);
+    if (!difference.empty())
+        return fail("the drawing area does not show what it should: " + difference);
+
+    if (!output.empty() && !writePpm(session.screenshot(), output))
+        return fail("cannot write " + output);
+
+    session.key("Escape");
+    const int status = session.waitForExit(10s);
+    if (status != 0)
+        return fail("the program did not end with status 0 on Esc (" + std::to_string(status) +
+                    ")");
+    std::cout << "The program showed its window at " << window->client.width << " x "
+              << window->client.height << ", with "
+              << (triBar ? "the tri-bar drawn on the lattice" : "the blank lattice") << ".\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -122,46 +170,10 @@ int main(int argc, char *argv[])
             return fail(desktopName + " is not installed");
     }
 
-    test::XSession session(width, height, desktop);
-    if (!session.running())
-        return fail("the X server or the desktop did not start");
-    session.launch(program);
-    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, nullptr, 60s);
-    if (!window)
-        return fail("no window \"Cubiscope\" showed the blank picture");
-    const Rect area = window->drawingArea();
-
-    Raster expected = blankPicture(area.width, area.height);
-    if (triBar) {
-        const std::vector<MaskedImage> sprites = BuildShapeSprites();
-        for (const RecipeStep &step : centredTriBar(area)) {
-            const Point button = window->paletteButton(step.shape);
-            session.click(button.x, button.y);
-            // The middle of the cell: any point of it stamps on its lattice point.
-            session.click(area.x + step.cell.c * GridStepX + GridStepX / 2,
-                          area.y + step.cell.d * GridStepY + GridStepY / 2);
-            stampShape(expected, sprites.at(static_cast<std::size_t>(step.shape)), step.cell);
-        }
-        // The pointer leaves the picture, which its cursor would otherwise hide in part.
-        session.xdotool({"mousemove", std::to_string(window->client.right() - 2),
-                         std::to_string(window->client.bottom() - 2)});
-    }
-    const Raster shown = session.waitForScreen(
-        area, [&](const Raster &shot) { return shot == expected; }, 20s);
-    const std::string difference = test::pictureDifference(shown, expected);
-    if (!difference.empty())
-        return fail("the drawing area does not show what it should: " + difference);
-
-    if (!output.empty() && !writePpm(session.screenshot(), output))
-        return fail("cannot write " + output);
-
-    session.key("Escape");
-    const int status = session.waitForExit(10s);
-    if (status != 0)
-        return fail("the program did not end with status 0 on Esc (" + std::to_string(status) +
-                    ")");
-    std::cout << "The program showed its window at " << window->client.width << " x "
-              << window->client.height << ", with "
-              << (triBar ? "the tri-bar drawn on the lattice" : "the blank lattice") << ".\n";
-    return 0;
+    const int status = snapshot(program, desktop, width, height, triBar, output);
+    // The session has ended everything it started and removed its folder, or said what it could
+    // not.
+    if (test::leftoversReported() > 0)
+        return fail("the session left something behind");
+    return status;
 }

@@ -65,8 +65,9 @@ TEST(MainWindow, FirstTickPaintsTheBlankPictureAndShowsIt)
 {
     TCubiscope window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Before any event is handled: under load the window may take longer to show than the tick.
     EXPECT_FALSE(window.gridDrawn());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY_WITH_TIMEOUT(window.gridDrawn(), 2000);
     EXPECT_EQ(window.drawBuffer(), blankPicture(986, 500));
 

@@ -218,7 +218,7 @@ TEST(SaveImage, AsksExactlyOneQuestionBeforeItAcceptsAName)
 TEST(SaveImage, AfterNoAnotherNameAsksItsOwnQuestionOnly)
 {
     SaveFixture f;
-    QFile(f.path(QStringLiteral("old.bmp"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile(f.path(QStringLiteral("old.bmp"))).open(QIODevice::WriteOnly));
     const ModalDriver::Result driver =
         f.save({chooseName(f.path(QStringLiteral("old.bmp"))), answer(QMessageBox::No),
                 chooseName(f.path(QStringLiteral("new.bmp"))), answer(QMessageBox::Yes)});
@@ -232,7 +232,7 @@ TEST(SaveImage, AfterNoAnotherNameAsksItsOwnQuestionOnly)
 TEST(SaveImage, QuestionsDefaultToTheHarmlessAnswer)
 {
     SaveFixture f;
-    QFile(f.path(QStringLiteral("old.bmp"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile(f.path(QStringLiteral("old.bmp"))).open(QIODevice::WriteOnly));
     std::vector<QMessageBox::StandardButton> defaults;
     auto noteDefault = [&](QMessageBox::StandardButton then) {
         return Step{Kind::MessageBox, [&defaults, then](QWidget *modal) {
@@ -459,7 +459,7 @@ TEST(SaveImage, NamesShowAsPlainTextInBoxesThatFitTheScreen)
         EXPECT_EQ(driver.boxes[3].substr(0, failure.size()), failure);
         const ShownName whole{true, false, true, true};
         EXPECT_EQ(shown, std::vector<ShownName>(4, whole));
-        struct stat left {};
+        struct stat left = {};
         EXPECT_TRUE(::lstat(QFile::encodeName(target).constData(), &left) == 0 &&
                     S_ISFIFO(left.st_mode)); // the FIFO is left as it was
     }

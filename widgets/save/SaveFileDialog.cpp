@@ -33,7 +33,7 @@ public:
 // tell (it then says why).
 std::optional<QString> unusableName(const QString &fileName, const QString &folder)
 {
-    struct stat info {};
+    struct stat info = {};
     int error = 0;
     if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 && errno != ENOENT)
         error = errno;
