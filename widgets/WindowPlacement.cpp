@@ -253,36 +253,27 @@ WindowFacts windowFacts(const X11 &x, const QWidget &window, Margins expectedFra
         }
     }
     // The frame window: the last below the root that holds this one.
-    std::optional<Margins> frameWindow;
+    FrameReport frame;
     if (facts.parent != x.root && facts.parent != XCB_WINDOW_NONE && facts.client) {
-        xcb_window_t frame = facts.parent;
-        for (xcb_window_t up = parentOf(x, frame); up != x.root && up != XCB_WINDOW_NONE;
-             up = parentOf(x, frame))
-            frame = up;
-        if (const auto outer = geometryOf(x, frame)) {
-            const Rect c = *facts.client;
-            frameWindow = Margins{std::max(c.x - outer->x, 0), std::max(c.y - outer->y, 0),
-                                  std::max(outer->right() - c.right(), 0),
-                                  std::max(outer->bottom() - c.bottom(), 0)};
+        xcb_window_t outer = facts.parent;
+        xcb_window_t holding = id;
+        for (xcb_window_t up = parentOf(x, outer); up != x.root && up != XCB_WINDOW_NONE;
+             up = parentOf(x, outer)) {
+            holding = outer;
+            outer = up;
         }
+        frame.frameWindow = geometryOf(x, outer);
+        if (frame.frameWindow)
+            for (xcb_window_t part : children(x, outer))
+                if (part != holding)
+                    if (const auto at = geometryOf(x, part))
+                        frame.frameParts.push_back(at->translated(frame.frameWindow->topLeft()));
     }
-    if (const auto extents = property(x, id, x.frameExtents); extents && extents->size() == 4) {
-        facts.report.frame =
+    if (const auto extents = property(x, id, x.frameExtents); extents && extents->size() == 4)
+        frame.reported =
             Margins{int((*extents)[0]), int((*extents)[2]), int((*extents)[1]), int((*extents)[3])};
-        // A frame window wider than the reported frame by the same few pixels on every side has
-        // a border that the report leaves out (xfwm4 leaves it out for a window as large as the
-        // screen): it counts. Wider margins of another shape are invisible borders and shadows.
-        if (frameWindow) {
-            const Margins f = *facts.report.frame;
-            const int border = frameWindow->left - f.left;
-            constexpr int WidestHiddenBorder = 8;
-            if (border > 0 && border <= WidestHiddenBorder && frameWindow->top - f.top == border &&
-                frameWindow->right - f.right == border && frameWindow->bottom - f.bottom == border)
-                facts.report.frame = frameWindow;
-        }
-    } else if (frameWindow) {
-        // A window manager that reports no frame (i3) has one all the same.
-        facts.report.frame = frameWindow;
+    if (frame.reported || frame.frameWindow) {
+        facts.report.frame = facts.client ? visibleFrame(frame, *facts.client) : frame.reported;
     } else if (facts.windowManager != XCB_WINDOW_NONE) {
         facts.report.frame = expectedFrame;
         facts.awaitingFrame = window.isVisible();
@@ -317,14 +308,6 @@ Margins frameBeforeShowing(const X11 &x, QWidget &window)
         QThread::msleep(10);
     }
     return {};
-}
-
-Rect onDevice(Rect client, const DesktopReport &desktop)
-{
-    const Point origin = desktop.monitor.topLeft();
-    const int scale = std::max(desktop.scale, 1);
-    return {origin.x + (client.x - origin.x) * scale, origin.y + (client.y - origin.y) * scale,
-            client.width * scale, client.height * scale};
 }
 
 } // namespace
@@ -456,7 +439,7 @@ void MainWindowPlacement::update()
         facts = windowFacts(*x, m_window, m_expectedFrame);
     } else if (shown) {
         const QRect client = m_window.geometry();
-        facts.client = onDevice(toRect(client), desktop);
+        facts.client = desktop.units().toDevice(toRect(client));
         facts.report.clientPosition = facts.client->topLeft();
         const QMargins frame = frameOf(m_window) * desktop.scale;
         facts.report.frame = Margins{frame.left(), frame.top(), frame.right(), frame.bottom()};
@@ -489,7 +472,7 @@ void MainWindowPlacement::update()
         return;
     }
     const std::optional<Rect> current = facts.client;
-    const bool inPlace = current && *current == onDevice(target.client, desktop);
+    const bool inPlace = current && *current == desktop.units().toDevice(target.client);
     // Moved or resized by someone else once it had settled: that is a change too, a bounded
     // number of times, so that a window manager that answers in two steps cannot start a loop.
     if (!inPlace && m_settled && m_movesLeft > 0) {
@@ -522,8 +505,7 @@ void MainWindowPlacement::request(Rect client)
 QRect freeArea(const QScreen *screen)
 {
     const DesktopReport desktop = desktopReport(screen);
-    return toQRect(
-        logicalArea(cubiscope::freeArea(desktop), desktop.monitor.topLeft(), desktop.scale));
+    return toQRect(desktop.units().toLogical(cubiscope::freeArea(desktop)));
 }
 
 QMargins frameOf(const QWidget &window)
