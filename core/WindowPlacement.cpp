@@ -76,7 +76,7 @@ Rect workAreaOf(const std::vector<Strut> &struts, Rect screen)
 } // namespace
 
 std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int screenWidth,
-                            int screenHeight)
+                            int screenHeight, std::optional<Rect> dock)
 {
     if (property.size() != 4 && property.size() != 12)
         return {};
@@ -91,9 +91,18 @@ std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int scre
         return std::pair{from, std::max(clamped(end, limit - 1) + 1 - from, 0)};
     };
     std::vector<Strut> struts;
+    const Rect screen{0, 0, screenWidth, screenHeight};
     const auto add = [&](Strut::Edge edge, Rect area) {
-        if (!area.isEmpty())
-            struts.push_back({edge, area});
+        if (area.isEmpty())
+            return;
+        if (const Rect d = dock ? dock->intersected(screen) : Rect{}; !d.isEmpty()) {
+            const Rect toEdge[] = {{0, d.y, d.right(), d.height},
+                                   {d.x, d.y, screenWidth - d.x, d.height},
+                                   {d.x, 0, d.width, d.bottom()},
+                                   {d.x, d.y, d.width, screenHeight - d.y}};
+            area = area.united(toEdge[edge]);
+        }
+        struts.push_back({edge, area});
     };
     const int left = clamped(property[0], screenWidth);
     const int right = clamped(property[1], screenWidth);

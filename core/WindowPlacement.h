@@ -32,9 +32,11 @@ struct Strut {
 };
 
 // A dock's _NET_WM_STRUT_PARTIAL (12 values) or _NET_WM_STRUT (4 values) as the parts of a
-// screen of this size that it keeps; nothing for anything else.
+// screen of this size that it keeps; nothing for anything else. Where the dock's window stands
+// further in than its strut says (i3 stacks the docks along one edge), it keeps the screen from
+// there out to the edge.
 std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int screenWidth,
-                            int screenHeight);
+                            int screenHeight, std::optional<Rect> dock = std::nullopt);
 
 // Device pixels and the toolkit's logical pixels on one monitor: a logical pixel is `scale` device
 // pixels across, counted from the monitor's top-left corner, which is the same in both. Every

@@ -169,17 +169,33 @@ std::vector<Strut> dockStruts(const X11 &x, int screenWidth, int screenHeight)
     for (xcb_window_t w : windows)
         asked.push_back({askProperty(x, w, x.strutPartial), askProperty(x, w, x.strut),
                          xcb_get_window_attributes(x.connection, w)});
-    std::vector<Strut> struts;
-    for (const Asked &a : asked) {
-        const auto partial = propertyReply(x, a.partial);
-        const auto whole = propertyReply(x, a.whole);
+    // The mapped docks, with where each stands on the screen.
+    struct Dock {
+        std::vector<std::uint32_t> strut;
+        xcb_translate_coordinates_cookie_t where;
+        xcb_get_geometry_cookie_t size;
+    };
+    std::vector<Dock> docks;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        const auto partial = propertyReply(x, asked[i].partial);
+        const auto whole = propertyReply(x, asked[i].whole);
         const auto attributes =
-            owned(xcb_get_window_attributes_reply(x.connection, a.attributes, nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            owned(xcb_get_window_attributes_reply(x.connection, asked[i].attributes, nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || (!partial && !whole))
             continue;
-        const auto found =
-            strutsOf(partial ? *partial : whole.value_or(std::vector<std::uint32_t>{}), screenWidth,
-                     screenHeight);
+        docks.push_back({partial ? *partial : *whole,
+                         xcb_translate_coordinates(x.connection, windows[i], x.root, 0, 0),
+                         xcb_get_geometry(x.connection, windows[i])});
+    }
+    std::vector<Strut> struts;
+    for (const Dock &dock : docks) {
+        const auto where =
+            owned(xcb_translate_coordinates_reply(x.connection, dock.where, nullptr));
+        const std::optional<Rect> size = geometryReply(x, dock.size);
+        std::optional<Rect> stands;
+        if (where && size)
+            stands = Rect{where->dst_x, where->dst_y, size->width, size->height};
+        const auto found = strutsOf(dock.strut, screenWidth, screenHeight, stands);
         struts.insert(struts.end(), found.begin(), found.end());
     }
     return struts;

@@ -136,10 +136,15 @@ TEST(WindowPlacement, ReadsTheDocksStruts)
         const char *name;
         std::vector<std::uint32_t> property;
         std::vector<Strut> struts;
+        std::optional<Rect> dock = std::nullopt; // where the dock's window stands
     };
     // clang-format off
     const Case cases[] = {
         {"i3bar along the bottom", {0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1023}, {{Strut::Bottom, {0, 748, 1024, 20}}}},
+        {"i3bar where its strut says", {0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1023}, {{Strut::Bottom, {0, 748, 1024, 20}}}, Rect{0, 748, 1024, 20}},
+        {"i3bar stacked above another dock", {0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1023}, {{Strut::Bottom, {0, 718, 1024, 50}}}, Rect{0, 718, 1024, 20}},
+        {"a left panel moved in from the edge", {30, 0, 0, 0, 0, 767, 0, 0, 0, 0, 0, 0}, {{Strut::Left, {0, 0, 60, 768}}}, Rect{30, 0, 30, 768}},
+        {"a dock off the screen keeps only its strut", {0, 0, 24, 0}, {{Strut::Top, {0, 0, 1280, 24}}}, Rect{0, -40, 1280, 24}},
         {"a task bar on the left monitor's bottom", {0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0, 1279}, {{Strut::Bottom, {0, 742, 1280, 26}}}},
         {"a panel on the left, part of the height", {30, 0, 0, 0, 100, 499, 0, 0, 0, 0, 0, 0}, {{Strut::Left, {0, 100, 30, 400}}}},
         {"a top and a right panel", {0, 40, 24, 0, 0, 0, 0, 767, 0, 1023, 0, 0}, {{Strut::Right, {1240, 0, 40, 768}}, {Strut::Top, {0, 0, 1024, 24}}}},
@@ -151,7 +156,7 @@ TEST(WindowPlacement, ReadsTheDocksStruts)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(strutsOf(c.property, 1280, 768), c.struts);
+        EXPECT_EQ(strutsOf(c.property, 1280, 768, c.dock), c.struts);
     }
 }
 
