@@ -21,21 +21,35 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
         m_answers.clear();
     }
     const Situation situation{now.client, now.maximised};
-    // The first situation other than the one a request was made in is the desktop's answer.
-    if (m_last && !m_lastAnswered && situation != m_last->situation) {
-        m_answers.push_back({m_last->request, situation});
+    // The first situation other than the one a request was made in, or the first configure since,
+    // is the desktop's answer.
+    if (m_last && !m_lastAnswered &&
+        (situation != m_last->situation || now.configures != m_lastConfigures)) {
+        m_answers.push_back({m_last->request, situation, true});
         m_lastAnswered = true;
     }
 
-    const WindowTarget target = placeWindow(desktop, now.window);
+    // The whole free area from its top-left corner; where the desktop has answered that request by
+    // putting the window a little further in, the free area from there on (see windowArea).
+    WindowReport there = now.window;
+    there.clientPosition.reset();
+    WindowTarget target = placeWindow(desktop, there);
+    if (const std::optional<Point> insisted = givenPlace(Request{target.client});
+        insisted && !compositorPlaces) {
+        there.clientPosition = insisted;
+        target = placeWindow(desktop, there);
+    }
     const Request request = compositorPlaces ? Request{} : Request{target.client};
     if (!now.client) {
         // Shown first where it belongs, so that the desktop need not move or resize it once it is
         // on the screen. That is no request to the desktop yet, except to be maximised.
-        actions.place = target.client;
-        actions.fixedSize = !compositorPlaces;
+        if (m_shownAt != target.client) {
+            m_shownAt = target.client;
+            actions.place = target.client;
+            actions.fixedSize = !compositorPlaces;
+        }
         if (compositorPlaces && !m_last)
-            ask(actions, request, situation);
+            ask(actions, request, now);
         layOut(actions, target.layout);
         return actions;
     }
@@ -54,10 +68,20 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
     const bool pending = m_last && !m_lastAnswered && m_last->request == request;
     const bool framed = compositorPlaces || !now.awaitingFrame;
     if (!inPlace && framed && m_requestsLeft > 0 && !pending && !answered(request, situation))
-        ask(actions, request, situation);
+        ask(actions, request, now);
     layOut(actions, layoutFor(desktop, now.window, units.logicalFloor(now.client->width),
                               units.logicalFloor(now.client->height)));
     return actions;
+}
+
+std::optional<Point> PlacementPolicy::givenPlace(const Request &request) const
+{
+    const auto found = std::find_if(m_answers.rbegin(), m_answers.rend(), [&](const Answer &a) {
+        return a.given && a.request == request && a.situation.client;
+    });
+    if (found == m_answers.rend())
+        return std::nullopt;
+    return found->situation.client->topLeft();
 }
 
 bool PlacementPolicy::answered(const Request &request, const Situation &situation) const
@@ -69,15 +93,16 @@ bool PlacementPolicy::answered(const Request &request, const Situation &situatio
     });
 }
 
-void PlacementPolicy::ask(PlacementActions &actions, const Request &request,
-                          const Situation &situation)
+void PlacementPolicy::ask(PlacementActions &actions, const Request &request, const Observation &now)
 {
+    const Situation situation{now.client, now.maximised};
     --m_requestsLeft;
     m_last = Answer{request, situation};
+    m_lastConfigures = now.configures;
     m_lastAnswered = false;
     // Back where it was asked from, the window has had its answer.
     if (situation.client)
-        m_answers.push_back({request, situation});
+        m_answers.push_back({request, situation, false});
     if (request.place) {
         actions.place = request.place;
         actions.fixedSize = true;

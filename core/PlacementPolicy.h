@@ -22,6 +22,10 @@ struct Observation {
     std::uint32_t windowManager = 0;
     std::uint32_t frameWindow = 0;
     bool awaitingFrame = false; // a window manager runs but has not framed the window yet
+    // How many times the desktop has configured the window so far, where the platform tells: a
+    // window manager that will not do what it is asked says so with a configure that changes
+    // nothing.
+    std::uint32_t configures = 0;
     friend bool operator==(const Observation &, const Observation &) = default;
 };
 
@@ -64,6 +68,7 @@ private:
     struct Answer {
         Request request;
         Situation situation;
+        bool given = true; // where the desktop put the window, or where it stood when asked
         friend bool operator==(const Answer &, const Answer &) = default;
     };
     // What tells one desktop from another: a change of any of it is a change of the desktop.
@@ -75,17 +80,23 @@ private:
         friend bool operator==(const Desktop &, const Desktop &) = default;
     };
 
+    // Where the desktop last put the client area in answer to `request`, if it has answered.
+    std::optional<Point> givenPlace(const Request &request) const;
+    // Whether the desktop has answered `request` by putting the window so, or the window stood so
+    // when it asked.
     bool answered(const Request &request, const Situation &situation) const;
-    void ask(PlacementActions &actions, const Request &request, const Situation &situation);
+    void ask(PlacementActions &actions, const Request &request, const Observation &now);
     void layOut(PlacementActions &actions, LayoutSize size);
 
     std::optional<Desktop> m_desktop;
     int m_requestsLeft = MaxRequests;
-    int m_movesLeft = MaxRequests; // moves by someone else that may still be answered
-    bool m_settled = false;        // the window stood where it belongs when last observed
-    std::optional<Answer> m_last;  // the last request, with the situation it was made in
+    int m_movesLeft = MaxRequests;      // moves by someone else that may still be answered
+    bool m_settled = false;             // the window stood where it belongs when last observed
+    std::optional<Answer> m_last;       // the last request, with the situation it was made in
+    std::uint32_t m_lastConfigures = 0; // and the configures until then
     bool m_lastAnswered = false;
     std::vector<Answer> m_answers; // what the desktop has made of each request
+    std::optional<Rect> m_shownAt; // the place taken before the window was shown
     std::optional<LayoutSize> m_laidOutFor;
 };
 

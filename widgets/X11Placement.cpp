@@ -255,6 +255,7 @@ public:
         const QScreen *screen = QGuiApplication::primaryScreen();
         if (screen)
             now.desktop = desktopReport(m_x, *screen);
+        m_units = now.desktop.units();
         now.windowManager = windowManager(m_x);
         now.maximised = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
         const auto attributes = owned(xcb_get_window_attributes_reply(
@@ -282,6 +283,7 @@ public:
         if (!now.window.frame && now.windowManager == XCB_WINDOW_NONE)
             now.window.frame = Margins{};
         now.awaitingFrame = now.client && !now.window.frame;
+        now.configures = m_configures;
         return now;
     }
 
@@ -298,10 +300,24 @@ public:
                 const Qt::WindowStates state = m_window.windowState();
                 if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
                     m_window.setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-                if (QWindow *handle = m_window.windowHandle(); handle && m_window.isVisible())
-                    handle->setGeometry(rect);
-                else
+                QWindow *handle = m_window.windowHandle();
+                if (!handle || !m_window.isVisible()) {
                     m_window.setGeometry(rect);
+                } else if (handle->geometry() != rect) {
+                    handle->setGeometry(rect);
+                } else {
+                    // The toolkit takes the window to be there already (a window manager that
+                    // took over has put it elsewhere since) and would ask for nothing.
+                    const Rect device = m_units.toDevice(*actions.place);
+                    const std::uint32_t values[] = {
+                        std::uint32_t(device.x), std::uint32_t(device.y),
+                        std::uint32_t(device.width), std::uint32_t(device.height)};
+                    xcb_configure_window(m_x.connection, m_id,
+                                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                         values);
+                    xcb_flush(m_x.connection);
+                }
             }
         }
         if (actions.maximise)
@@ -331,8 +347,11 @@ public:
                 m_changed();
             break;
         case XCB_CONFIGURE_NOTIFY:
-            if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == m_id)
+            // Sent also where the window manager leaves the window as it was (a synthetic one).
+            if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == m_id) {
+                ++m_configures;
                 m_changed();
+            }
             break;
         case XCB_MAP_NOTIFY:
         case XCB_UNMAP_NOTIFY:
@@ -398,6 +417,8 @@ private:
     QWidget &m_window;
     std::function<void()> m_changed;
     xcb_window_t m_id = XCB_WINDOW_NONE;
+    std::uint32_t m_configures = 0;
+    Units m_units; // as last observed
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace cubiscope;
 
@@ -40,6 +41,7 @@ using Answer = std::function<void(Observation &, const PlacementActions &)>;
 // frame's top-left corner where the window asked, at scale 1.
 void framedAt(Observation &now, Rect asked, Margins frame, std::uint32_t frameWindow = 7)
 {
+    ++now.configures;
     now.client = asked;
     now.window.clientPosition = asked.topLeft();
     now.window.frame = frame;
@@ -74,8 +76,9 @@ Answer framingLate(Margins frame)
 // A window manager that puts every window at `client`, whatever it asks (a tiling one).
 Answer insisting(Rect client, Margins frame)
 {
-    return [client, frame](Observation &now, const PlacementActions &) {
-        framedAt(now, client, frame);
+    return [client, frame](Observation &now, const PlacementActions &actions) {
+        if (!now.client || actions.place)
+            framedAt(now, client, frame);
     };
 }
 
@@ -83,11 +86,29 @@ Answer insisting(Rect client, Margins frame)
 // and then back where it wants it.
 Answer inTwoSteps(Rect own, Margins frame)
 {
-    return [own, frame](Observation &now, const PlacementActions &actions) {
-        if (actions.place && now.client)
+    auto owesStep = std::make_shared<bool>(false);
+    return [own, frame, owesStep](Observation &now, const PlacementActions &actions) {
+        if (actions.place && now.client) {
             framedAt(now, *actions.place, frame);
-        else
+            *owesStep = true;
+        } else if (!now.client || *owesStep) {
             framedAt(now, own, frame);
+            *owesStep = false;
+        }
+    };
+}
+
+// A window manager that puts a window asked for at the free area's corner `by` further in, and
+// otherwise where it was asked.
+Answer nudging(Point by, Margins frame)
+{
+    return [by, frame](Observation &now, const PlacementActions &actions) {
+        if (!actions.place)
+            return;
+        Rect asked = *actions.place;
+        if (asked.x == frame.left && asked.y == frame.top)
+            asked = asked.translated(by);
+        framedAt(now, asked, frame);
     };
 }
 
@@ -188,6 +209,8 @@ TEST(PlacementPolicy, AsksABoundedNumberOfTimesAndTakesWhatTheDesktopInsistsOn)
          unshown(withBar(20)), framingLate(I3Floating), 1, {2, 18, 1020, 728}, false, {1024, 748}},
         {"a tiling window manager that insists on its tile",
          unshown(withBar(20)), insisting(tile, I3Floating), 1, tile, false, {1024, 720}},
+        {"a window manager that puts the window a little further in than asked: it fits from there",
+         unshown(bare(), 1, Openbox), nudging({4, 4}, Openbox), 2, {5, 24, 1018, 743}, false, {1020, 764}},
         {"a window manager that puts the window back where it wants it",
          unshown(bare(), 1, Openbox), inTwoSteps({101, 120, 500, 400}, Openbox), 1, {101, 120, 500, 400}, false, {502, 421}},
         {"a compositor that maximises the window",
@@ -232,6 +255,10 @@ TEST(PlacementPolicy, AnswersEachChangeOfTheDesktopWithinItsBudget)
         {"i3 and its bar start after the program",
          unshown(bare(), NoWindowManager, Margins{}), obeying({}), startI3, obeying(I3Floating),
          1, {2, 18, 1020, 728}, {1024, 748}},
+        {"i3 replaced: the new one frames the window where the old one had its client",
+         unshown(withBar(20), 2, I3Floating), obeying(I3Floating),
+         [](Observation &now) { now.windowManager = 3; framedAt(now, {4, 36, 1018, 710}, I3Floating, 8); },
+         obeying(I3Floating), 1, {2, 18, 1020, 728}, {1024, 748}},
         {"the window manager is replaced by one with another frame",
          unshown(bare(), 1, Openbox), obeying(Openbox),
          [](Observation &now) { now.windowManager = 3; framedAt(now, {2, 18, 1022, 747}, I3Floating, 8); },
@@ -273,15 +300,17 @@ TEST(PlacementPolicy, AnswersEachChangeOfTheDesktopWithinItsBudget)
 // of times too.
 TEST(PlacementPolicy, NeverAsksWithoutBound)
 {
-    // A window manager that moves the window somewhere new after every request.
+    // A window manager that puts the window somewhere new, far from where it belongs, whenever
+    // it is asked.
     int moves = 0;
     Session restless(unshown(bare(), 1, Openbox),
                      [&moves](Observation &now, const PlacementActions &actions) {
                          if (!now.client || actions.place)
-                             framedAt(now, {11 + 10 * moves++, 30, 1000, 700}, Openbox);
+                             framedAt(now, {101 + 50 * moves++, 120, 800, 600}, Openbox);
                      });
     EXPECT_TRUE(restless.settle());
-    EXPECT_EQ(restless.requests, PlacementPolicy::MaxRequests);
+    EXPECT_GE(restless.requests, 1);
+    EXPECT_LE(restless.requests, PlacementPolicy::MaxRequests);
 
     // Someone else moves the settled window away again and again.
     Session moved(unshown(bare(), 1, Openbox), obeying(Openbox));
