@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include "core/WindowPlacement.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -346,13 +349,13 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
         return std::nullopt;
     // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1": left, right, top, bottom.
     const std::string extents = command({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
-    const bool reported =
-        std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d",
-                    &place.frameLeft, &place.frameRight, &place.frameTop, &place.frameBottom) == 4;
-    // A window manager that reports no frame (i3) draws one all the same: the window it put this
-    // one in, the last below the root. One that reports a frame narrower than that window by the
-    // same few pixels on every side draws a border it leaves out (xfwm4); other differences are
-    // invisible borders and shadows.
+    FrameReport frameReport;
+    Margins reported;
+    if (std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d",
+                    &reported.left, &reported.right, &reported.top, &reported.bottom) == 4)
+        frameReport.reported = reported;
+    // The window the window manager put this one in, the last below the root, and its own
+    // windows besides the one holding the client; the program's own rule says what shows of it.
     const auto parentOf = [&](const std::string &window) {
         const std::string tree = command({"xwininfo", "-children", "-id", window});
         const std::size_t at = tree.find("Parent window id: ");
@@ -360,29 +363,42 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
                                        : tree.substr(at + 18, tree.find(' ', at + 18) - at - 18);
     };
     std::string frame = id;
-    for (std::string up = parentOf(frame); !up.empty() && parentOf(up) != "0x0"; up = parentOf(up))
+    std::string holding = id;
+    for (std::string up = parentOf(frame); !up.empty() && parentOf(up) != "0x0";
+         up = parentOf(up)) {
+        holding = frame;
         frame = up;
-    if (frame == id)
-        return place;
-    const std::string outer = command({"xwininfo", "-id", frame});
-    const auto outerField = [&](const std::string &name) {
-        const std::size_t at = outer.find(name + ":");
-        return at == std::string::npos ? 0 : std::atoi(outer.c_str() + at + name.size() + 1);
-    };
-    const Rect f{outerField("Absolute upper-left X"), outerField("Absolute upper-left Y"),
+    }
+    if (frame != id) {
+        const std::string outer = command({"xwininfo", "-id", frame});
+        const auto outerField = [&](const std::string &name) {
+            const std::size_t at = outer.find(name + ":");
+            return at == std::string::npos ? 0 : std::atoi(outer.c_str() + at + name.size() + 1);
+        };
+        frameReport.frameWindow =
+            Rect{outerField("Absolute upper-left X"), outerField("Absolute upper-left Y"),
                  outerField("Width"), outerField("Height")};
-    const int left = std::max(place.client.x - f.x, 0);
-    const int top = std::max(place.client.y - f.y, 0);
-    const int right = std::max(f.right() - place.client.right(), 0);
-    const int bottom = std::max(f.bottom() - place.client.bottom(), 0);
-    const int border = left - place.frameLeft;
-    if (reported && !(border > 0 && border <= 8 && top - place.frameTop == border &&
-                      right - place.frameRight == border && bottom - place.frameBottom == border))
-        return place;
-    place.frameLeft = left;
-    place.frameTop = top;
-    place.frameRight = right;
-    place.frameBottom = bottom;
+        // "     0x201a23 (has no name): ()  16x16+0+752  +0+752": the size, and where it is on
+        // the screen.
+        std::istringstream children(command({"xwininfo", "-children", "-id", frame}));
+        for (std::string line; std::getline(children, line);) {
+            std::istringstream words(line.substr(line.find_last_of(')') + 1));
+            std::string child, size, at;
+            std::istringstream(line) >> child;
+            words >> size >> at;
+            Rect part;
+            if (child.rfind("0x", 0) == 0 && child != holding &&
+                std::sscanf(size.c_str(), "%dx%d", &part.width, &part.height) == 2 &&
+                std::sscanf(at.c_str(), "+%d+%d", &part.x, &part.y) == 2)
+                frameReport.frameParts.push_back(part);
+        }
+    }
+    if (const std::optional<Margins> shown = visibleFrame(frameReport, place.client)) {
+        place.frameLeft = shown->left;
+        place.frameTop = shown->top;
+        place.frameRight = shown->right;
+        place.frameBottom = shown->bottom;
+    }
     return place;
 }
 
