@@ -6,6 +6,7 @@
 #include "core/Layout.h"
 #include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "core/WindowPlacement.h"
 #include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
 #include "support/ScreenPlaces.h"
@@ -47,6 +48,18 @@ std::vector<Raster> panels(const Raster &screen, const MainWindowOnScreen &windo
 Point centreOf(Rect r)
 {
     return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+std::string describe(Rect r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// A window's whole frame, for failure messages: "none" where the window was not found.
+std::string describe(const std::optional<test::WindowPlace> &place)
+{
+    return place ? describe(place->outer()) : std::string("none");
 }
 
 struct Screen {
@@ -211,9 +224,7 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     std::this_thread::sleep_for(300ms);
     for (int i = 0; i < 50 && !backInside(); ++i)
         std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(backInside()) << "after a move: outer " << after->outer().x << ","
-                              << after->outer().y << " " << after->outer().width << "x"
-                              << after->outer().height;
+    EXPECT_TRUE(backInside()) << "after a move: outer " << describe(after);
 
     // Help & About, under exactly that title, centred on the work area by its whole frame.
     const Point helpAbout =
@@ -232,8 +243,7 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     for (int i = 0; i < 100 && !centred(); ++i)
         std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(help);
-    EXPECT_TRUE(centred()) << "Help & About at " << help->outer().x << "," << help->outer().y << " "
-                           << help->outer().width << "x" << help->outer().height;
+    EXPECT_TRUE(centred()) << "Help & About at " << describe(help);
 
     // Esc, once the main window has the keyboard again.
     const Point margin = window->onScreen({4, 4, 1, 1}).topLeft();
@@ -262,12 +272,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, Desktops,
                          });
 
 namespace {
-
-std::string describe(Rect r)
-{
-    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
-           std::to_string(r.height);
-}
 
 // The main window has settled with its frame exactly on `free` (the desktop's free area), every
 // control on it and in the client area, and the panels as a bare screen shows them.
@@ -402,11 +406,12 @@ TEST_P(ScaledDesktops, TheWindowSettlesOnTheWorkArea)
 
     // The layout for that client size in logical pixels, the frame counting whole logical
     // pixels: the drawing area shows the blank picture, each pixel a 2 x 2 block.
-    const LayoutSize size = layoutSize(
-        place->client.width / Scale + (place->frameLeft + place->frameRight + 1) / Scale,
-        place->client.height / Scale + (place->frameTop + place->frameBottom + 1) / Scale,
-        (place->frameLeft + place->frameRight + 1) / Scale,
-        (place->frameTop + place->frameBottom + 1) / Scale);
+    const Units units{{0, 0}, Scale};
+    const int frameWidth = units.logicalCeil(place->frameLeft + place->frameRight);
+    const int frameHeight = units.logicalCeil(place->frameTop + place->frameBottom);
+    const LayoutSize size =
+        layoutSize(units.logicalFloor(place->client.width) + frameWidth,
+                   units.logicalFloor(place->client.height) + frameHeight, frameWidth, frameHeight);
     const MainLayout layout = mainLayout(size.width, size.height);
     const Rect area{place->client.x + layout.image.x * Scale,
                     place->client.y + layout.image.y * Scale, layout.image.width * Scale,
