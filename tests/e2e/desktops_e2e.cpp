@@ -128,18 +128,26 @@ const std::vector<Raster> &barePanels(Screen screen)
 
 } // namespace
 
-TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
+namespace {
+
+// The main window under `desktop` on a screen of `size`: it fits the work area, shows its panels
+// as on a bare screen, keeps its size and picture when another program resizes it, comes back
+// when moved away, opens Help & About centred, and ends with Esc and with Exit.
+void expectEverythingWorks(const test::Desktop &desktop, Screen size)
 {
-    const test::Desktop &desktop = test::desktops().at(std::get<0>(GetParam()));
-    const Screen size = std::get<1>(GetParam());
-    if (!desktop.installed())
-        GTEST_SKIP() << desktop.name << " is not installed";
     const std::vector<Raster> &bare = barePanels(size);
     ASSERT_FALSE(bare.empty()) << "no blank picture on a bare screen";
 
     test::XSession session(size.width, size.height, &desktop);
     ASSERT_TRUE(session.running()) << "Xvfb or the desktop did not start";
     const Rect workArea = session.workArea();
+    // A compositing window manager (mutter) draws the pointer into the screen: it is kept in the
+    // bottom-right corner, away from what is read, whenever it is not pressing.
+    const auto pointerAway = [&] {
+        session.xdotool({"mousemove", "--sync", std::to_string(size.width - 1),
+                         std::to_string(size.height - 1)});
+    };
+    pointerAway();
     session.launch(CUBISCOPE_PROGRAM);
     Raster screen;
     const std::optional<MainWindowOnScreen> window = settledMainWindow(session, &screen);
@@ -177,6 +185,7 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     Raster expected = blankPicture(area.width, area.height);
     const Point press{75, 40};
     session.click(area.x + press.x, area.y + press.y);
+    pointerAway();
     stampShape(expected, BuildShapeSprites()[0], cellAt(press.x, press.y));
     const Raster drawn =
         test::crop(session.waitForScreen(
@@ -259,6 +268,25 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     const Point exit = centreOf(again->inPanel(again->layout.controlPanel, again->layout.exit));
     session.click(exit.x, exit.y);
     EXPECT_EQ(session.waitForExit(10s), 0);
+}
+
+} // namespace
+
+TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
+{
+    const test::Desktop &desktop = test::desktops().at(std::get<0>(GetParam()));
+    if (!desktop.installed())
+        GTEST_SKIP() << desktop.name << " is not installed";
+    expectEverythingWorks(desktop, std::get<1>(GetParam()));
+}
+
+// mutter on X11 (GNOME's window manager) reports its frame truthfully; its frame window is a pixel
+// larger on every side than what it draws, which must not count.
+TEST(CompositingDesktop, MutterFramesTheWindowOnTheWorkArea)
+{
+    const test::Desktop mutter{"mutter", {{"mutter", "--x11", "--replace"}}, false, "", ""};
+    ASSERT_TRUE(mutter.installed()) << "mutter is not installed";
+    expectEverythingWorks(mutter, {1024, 768});
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Desktops,
@@ -557,4 +585,123 @@ TEST(TilingDesktop, TheWindowLeavesTheBarFreeAndKeepsThePictureWhenTiled)
             [&](const Raster &shot) { return test::crop(shot, fullArea) == whole; }, 10s),
         fullArea);
     EXPECT_EQ(test::pictureDifference(back, whole), "") << "the whole picture, back";
+}
+
+namespace {
+
+// The window manager that runs now, by the window it names itself on; empty without one.
+std::string windowManagerOf(test::XSession &session)
+{
+    const std::string check = session.command({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    return check.find("window id") == std::string::npos ? std::string() : check;
+}
+
+// What i3's bar and the docks leave free above them: the screen down to the highest of them.
+Rect freeAboveDocks(test::XSession &session, const std::vector<std::string> &docks)
+{
+    Rect free{0, 0, 1024, 768};
+    for (const std::string &dock : docks)
+        if (const std::optional<test::WindowPlace> place = session.windowPlace(dock))
+            free.height = std::min(free.height, place->outer().y);
+    return free;
+}
+
+// Waits until the main window, frame included, stands exactly on `free`.
+std::optional<test::WindowPlace> waitUntilOn(test::XSession &session, Rect free)
+{
+    std::optional<test::WindowPlace> place;
+    for (int i = 0; i < 100; ++i) {
+        place = session.windowPlace("^Cubiscope$");
+        if (place && place->frameTop > 0 && place->outer() == free)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    return place;
+}
+
+} // namespace
+
+// i3 starts after the program, a dock (tint2) is added along the bottom beside i3's bar, and i3
+// is replaced by a new i3: after each change the window, frame included, takes exactly what the
+// bar and the docks leave free, with every control on it, and keeps the picture drawn at the
+// start.
+TEST(TilingDesktop, TheWindowFollowsI3StartingLateADockAndAReplacement)
+{
+    const test::Desktop &i3 = test::desktop("i3");
+    const test::Desktop tint2{"tint2", {{"tint2"}}, false, "", ""};
+    ASSERT_TRUE(i3.installed() && tint2.installed()) << "i3 or tint2 is not installed";
+    test::XSession session(1024, 768);
+    ASSERT_TRUE(session.running());
+    session.launch(CUBISCOPE_PROGRAM);
+    const std::optional<MainWindowOnScreen> bare = settledMainWindow(session);
+    ASSERT_TRUE(bare) << "the blank picture did not show";
+    const Point press{75, 40};
+    const Rect bareArea = bare->drawingArea();
+    session.click(bareArea.x + press.x, bareArea.y + press.y);
+    const Raster drawn = pictureWithCube(bareArea, bareArea.width, bareArea.height, press);
+    session.waitForScreen([&](const Raster &shot) { return test::crop(shot, bareArea) == drawn; },
+                          10s);
+
+    const auto expectFitsAndKeepsThePicture = [&](Rect free, const char *after) {
+        SCOPED_TRACE(after);
+        const std::optional<test::WindowPlace> place = waitUntilOn(session, free);
+        ASSERT_TRUE(place) << "no window";
+        const MainWindowOnScreen window(*place);
+        expectFitsWithEveryControl(session, window, free);
+        const Rect area = window.drawingArea();
+        const Raster expected = pictureWithCube(area, bareArea.width, bareArea.height, press);
+        EXPECT_EQ(test::pictureDifference(test::crop(session.waitForScreen(
+                                                         [&](const Raster &shot) {
+                                                             return test::crop(shot, area) ==
+                                                                    expected;
+                                                         },
+                                                         10s),
+                                                     area),
+                                          expected),
+                  "");
+    };
+
+    ASSERT_TRUE(session.startDesktop(i3)) << "i3 did not start";
+    const Rect belowBar = freeAboveDocks(session, {"^i3bar"});
+    ASSERT_LT(belowBar.height, 768) << "no bar";
+    expectFitsAndKeepsThePicture(belowBar, "i3 started late");
+
+    // The dock and the new i3 run with settings of their own, and end with the test.
+    struct Beside {
+        std::string home;
+        std::vector<pid_t> started;
+        ~Beside()
+        {
+            for (auto pid = started.rbegin(); pid != started.rend(); ++pid)
+                test::stopProcess(*pid);
+            std::filesystem::remove_all(home);
+        }
+    } beside;
+    char folder[] = "/tmp/cubiscope-beside-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    beside.home = folder;
+    const std::vector<std::string> environment{
+        "DISPLAY=" + session.display(), "HOME=" + beside.home, "XDG_CONFIG_HOME=" + beside.home};
+    ASSERT_EQ(
+        test::runCommand({"sh", "-c", "mkdir -p \"$HOME/i3\" && cp /etc/i3/config \"$HOME/i3/\""},
+                         environment),
+        0);
+
+    // The dock takes its place at the bottom edge and i3 puts its bar above it.
+    beside.started.push_back(test::startProcess(tint2.commands.front(), environment));
+    Rect belowDocks = belowBar;
+    for (int i = 0; i < 100 && belowDocks == belowBar; ++i) {
+        std::this_thread::sleep_for(100ms);
+        belowDocks = freeAboveDocks(session, {"^i3bar", "^tint2$"});
+    }
+    ASSERT_LT(belowDocks.height, belowBar.height) << "the dock took no room";
+    expectFitsAndKeepsThePicture(belowDocks, "a dock added");
+
+    // A new i3 takes over from the first, and frames the window anew.
+    const std::string first = windowManagerOf(session);
+    beside.started.push_back(test::startProcess({"i3", "--replace"}, environment));
+    for (int i = 0; i < 100 && windowManagerOf(session) == first; ++i)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_NE(windowManagerOf(session), first) << "i3 was not replaced";
+    expectFitsAndKeepsThePicture(freeAboveDocks(session, {"^i3bar", "^tint2$"}), "i3 replaced");
 }
