@@ -58,6 +58,12 @@ test=(
   i3status           #   with its bar,
   x11-xserver-utils  #   monitors made with xrandr --setmonitor,
   wmctrl             #   and window commands
+  tint2              #   a dock added beside i3's bar
+  mutter             #   GNOME's window manager, on X11
+  sway               # the tiling Wayland compositor, headless, with its bar,
+  xwayland           #   X programs on it,
+  grim               #   its screenshots,
+  libwayland-dev     #   and clicks through its virtual pointer
 )
 
 if [ $# -eq 0 ]; then
