@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -294,17 +293,17 @@ public:
             if (!actions.fixedSize) {
                 m_window.resize(rect.size());
             } else {
-                // The fixed size first: taking it may resize the window from where the toolkit
-                // last saw it. A maximised window has a size of its own: that is undone.
-                m_window.setFixedSize(rect.size());
+                // A maximised window has a size of its own: that is undone.
                 const Qt::WindowStates state = m_window.windowState();
                 if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
                     m_window.setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-                QWindow *handle = m_window.windowHandle();
-                if (!handle || !m_window.isVisible()) {
+                // The old fixed size, which would keep the window from taking the new one, is let
+                // go first, so that the place and the size go out in one request, and the new
+                // one is fixed after it (a hint to the window manager, no further request).
+                m_window.setMinimumSize(0, 0);
+                m_window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                if (m_window.geometry() != rect || !m_window.isVisible()) {
                     m_window.setGeometry(rect);
-                } else if (handle->geometry() != rect) {
-                    handle->setGeometry(rect);
                 } else {
                     // The toolkit takes the window to be there already (a window manager that
                     // took over has put it elsewhere since) and would ask for nothing.
@@ -318,6 +317,7 @@ public:
                                          values);
                     xcb_flush(m_x.connection);
                 }
+                m_window.setFixedSize(rect.size());
             }
         }
         if (actions.maximise)
