@@ -10,7 +10,8 @@
 #
 # Each line shows the desktop and case, the frame's edges beside the free area's (left top right
 # bottom, 0 0 0 0 is a perfect fit; "-" where the desktop cannot tell), whether every control lies
-# on the free area, the requests in the first SECONDS seconds, the configures, the processor time
+# on the free area, the requests in the first SECONDS seconds (the program's, then the minimal
+# window's), the configures, the processor time
 # while idle for IDLE seconds afterwards, and the time from start (or from the change) until the
 # window settled, with the minimal window's and their ratio.
 #
@@ -33,14 +34,20 @@ for file in "$probe" "$cubiscope" "$minimal"; do
 done
 # shellcheck source=bench/display.sh
 source "$(dirname "$0")/display.sh"
+# Starts a command in the background in a process group of its own, so that what it starts
+# (session buses, Xwayland) ends with it.
+spawn() {
+  setsid "$@" &
+  pids+=($!)
+}
 stop_all() {
   local pid i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     pid=${pids[$i]}
-    kill "$pid" 2> /dev/null || true
+    kill -- "-$pid" 2> /dev/null || kill "$pid" 2> /dev/null || true
     # Some window managers linger on after their server is asked to end.
-    for _ in $(seq 40); do kill -0 "$pid" 2> /dev/null || break; sleep 0.05; done
-    kill -9 "$pid" 2> /dev/null || true
+    for _ in $(seq 40); do kill -0 -- "-$pid" 2> /dev/null || kill -0 "$pid" 2> /dev/null || break; sleep 0.05; done
+    kill -9 -- "-$pid" 2> /dev/null || kill -9 "$pid" 2> /dev/null || true
     wait "$pid" 2> /dev/null || true
   done
   pids=()
@@ -103,22 +110,19 @@ run_x11() { # title program size scale wm change
   for w in $wm ${change:+${change%% *}}; do prepare "$w"; done
   if [ -n "$wm" ]; then
     # shellcheck disable=SC2046
-    $(wm_command "$wm") > /dev/null 2>&1 &
-    pids+=($!)
+    spawn $(wm_command "$wm") > /dev/null 2>&1
     wait_for_wm
   fi
   "$probe" "$title" "$seconds" > "$work/probe" &
   probe_pid=$!
   for _ in $(seq 100); do grep -q ready "$work/probe" && break; sleep 0.05; done
-  QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale ASAN_OPTIONS=detect_leaks=0 \
-    dbus-run-session -- "$program" > /dev/null 2>&1 &
-  pid=$!
-  pids+=("$pid")
+  spawn env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" ASAN_OPTIONS=detect_leaks=0 \
+    dbus-run-session -- "$program" > /dev/null 2>&1
+  pid=${pids[-1]}
   if [ -n "$change" ]; then
     sleep 2
     # shellcheck disable=SC2086
-    $change > /dev/null 2>&1 &
-    pids+=($!)
+    spawn $change > /dev/null 2>&1
     kill -USR1 "$probe_pid"
   fi
   wait "$probe_pid" || true
@@ -149,20 +153,22 @@ x11_case() { # label size scale wm change
   read -r ox oy ow oh <<< "${outer//[,x]/ }"
   read -r ax ay aw ah <<< "${area//[,x]/ }"
   frame="$((ox - ax)) $((oy - ay)) $((ax + aw - ox - ow)) $((ay + ah - oy - oh))"
-  local requests configures settled reference
+  local requests minimal_requests configures settled reference
   if [ -n "$change" ]; then
     requests=$(after requests "$out")
+    minimal_requests=$(after requests "$minimal_out")
     configures=$(after configures "$out")
     settled=$(after settled "$out")
     reference=$(after settled "$minimal_out")
   else
     requests=$(field requests "$out")
+    minimal_requests=$(field requests "$minimal_out")
     configures=$(field configures "$out")
     settled=$(field settled "$out")
     reference=$(field settled "$minimal_out")
   fi
-  line "$label" "$frame" "$(field controls "$out")" "$requests" "$configures" "$cpu" \
-    "$settled" "${reference:--}"
+  line "$label" "$frame" "$(field controls "$out")" "$requests/${minimal_requests:--}" \
+    "$configures" "$cpu" "$settled" "${reference:--}"
 }
 
 for wm in openbox icewm xfwm4 metacity mutter fluxbox kwin_x11 marco herbstluftwm i3 awesome fvwm; do
@@ -222,8 +228,8 @@ wayland_case() { # label env-array-name frame controls
   mine=$(run_wayland "$cubiscope" "$env")
   reference=$(run_wayland "$minimal" "$env")
   read -r requests settled cpu <<< "$mine"
-  read -r _ minimal_settled _ <<< "$reference"
-  line "$label" "$3" "$4" "$requests" - "$cpu" "$settled" "$minimal_settled"
+  read -r minimal_requests minimal_settled _ <<< "$reference"
+  line "$label" "$3" "$4" "$requests/$minimal_requests" - "$cpu" "$settled" "$minimal_settled"
 }
 
 new_runtime() {
@@ -255,10 +261,9 @@ if command -v sway > /dev/null && (wanted sway || wanted sway-xwayland); then
   printf 'output HEADLESS-1 resolution 1024x768\nxwayland enable\nbar {\n  position bottom\n}\n' \
     > "$runtime/config"
   chmod 644 "$runtime/config"
-  "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" HOME="$runtime" WLR_BACKENDS=headless \
+  spawn "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" HOME="$runtime" WLR_BACKENDS=headless \
     WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WAYLAND_DISPLAY= DISPLAY= \
-    sway -c "$runtime/config" > /dev/null 2>&1 &
-  pids+=($!)
+    sway -c "$runtime/config" > /dev/null 2>&1
   for _ in $(seq 100); do ls "$runtime"/sway-ipc.* > /dev/null 2>&1 && break; sleep 0.1; done
   sleep 1
   socket=$(ls "$runtime"/sway-ipc.*)
@@ -297,9 +302,8 @@ fi
 
 if command -v weston > /dev/null && wanted weston; then
   new_runtime
-  "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so \
-    --use-pixman --width=1024 --height=768 --socket=placement --idle-time=0 > /dev/null 2>&1 &
-  pids+=($!)
+  spawn "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so \
+    --use-pixman --width=1024 --height=768 --socket=placement --idle-time=0 > /dev/null 2>&1
   for _ in $(seq 100); do [ -S "$runtime/placement" ] && break; sleep 0.1; done
   weston_env=(XDG_RUNTIME_DIR="$runtime" HOME="$runtime" WAYLAND_DISPLAY=placement)
   wayland_case "weston" weston_env - -
@@ -313,14 +317,15 @@ if command -v gnome-shell > /dev/null && wanted gnome-shell && [ "$(id -u)" -eq 
   new_runtime
   cat > "$runtime/start" << 'EOF'
 #!/bin/sh
-export DBUS_SYSTEM_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1)
+dbus-daemon --session --nofork --print-address=3 3> "$XDG_RUNTIME_DIR/system-bus" &
+while [ ! -s "$XDG_RUNTIME_DIR/system-bus" ]; do sleep 0.1; done
+export DBUS_SYSTEM_BUS_ADDRESS=$(cat "$XDG_RUNTIME_DIR/system-bus")
 exec dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" > "$XDG_RUNTIME_DIR/bus"; exec gnome-shell --headless --unsafe-mode --wayland --virtual-monitor 1024x768 --wayland-display=placement'
 EOF
   chmod 755 "$runtime/start"
-  unshare -m sh -c 'mount -t tmpfs none /run/systemd && exec "$@"' sh \
+  spawn unshare -m sh -c 'mount -t tmpfs none /run/systemd && exec "$@"' sh \
     "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" HOME="$runtime" "$runtime/start" \
-    > /dev/null 2>&1 &
-  pids+=($!)
+    > /dev/null 2>&1
   for _ in $(seq 200); do [ -S "$runtime/placement" ] && [ -s "$runtime/bus" ] && break; sleep 0.1; done
   if [ -S "$runtime/placement" ]; then
     shell_eval() {
@@ -336,7 +341,14 @@ EOF
     frame=$(shell_eval 'let a = Main.layoutManager.getWorkAreaForMonitor(0); let w = global.get_window_actors().map(x => x.meta_window).find(w => w.title == "Cubiscope").get_frame_rect(); [w.x - a.x, w.y - a.y, a.x + a.width - w.x - w.width, a.y + a.height - w.y - w.height].join(" ")' |
       sed -n "s/.*'\(.*\)'.*/\1/p" | tr -d '"')
     kill "$shown"; wait "$shown" 2> /dev/null || true
-    wayland_case "gnome-shell" gnome_env "${frame:--}" -
+    # Laid out for the size it is given, the window holds its controls: they are on the free
+    # area where the window is.
+    controls=-
+    if [ -n "$frame" ]; then
+      controls=yes
+      for edge in $frame; do [ "$edge" -ge 0 ] || controls=no; done
+    fi
+    wayland_case "gnome-shell" gnome_env "${frame:--}" "$controls"
   else
     line "gnome-shell" "did not start" - - - - - -
   fi
@@ -346,12 +358,19 @@ fi
 
 if command -v kwin_wayland > /dev/null && wanted kwin_wayland; then
   new_runtime
-  "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" HOME="$runtime" \
-    dbus-run-session -- kwin_wayland --virtual --width 1024 --height 768 --socket placement \
-    > /dev/null 2>&1 &
-  pids+=($!)
+  # kwin_wayland carries a file capability that a container may not grant, and then will not
+  # start at all: a copy without it runs.
+  kwin=$(command -v kwin_wayland)
+  if [ ${#as_user[@]} -ne 0 ]; then
+    cp "$kwin" "$runtime/kwin_wayland"
+    kwin=$runtime/kwin_wayland
+  fi
+  spawn "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" HOME="$runtime" \
+    dbus-run-session -- "$kwin" --virtual --width 1024 --height 768 --socket placement \
+    > /dev/null 2>&1
   for _ in $(seq 200); do [ -S "$runtime/placement" ] && break; sleep 0.1; done
   if [ -S "$runtime/placement" ]; then
+    sleep 3 # until it has finished starting
     kwin_env=(XDG_RUNTIME_DIR="$runtime" HOME="$runtime" WAYLAND_DISPLAY=placement)
     wayland_case "kwin_wayland" kwin_env - -
   else
