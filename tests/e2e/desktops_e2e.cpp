@@ -333,6 +333,37 @@ Raster pictureWithCube(Rect area, int pictureWidth, int pictureHeight, Point pre
     return test::crop(picture, {0, 0, area.width, area.height});
 }
 
+// Where the sessions that keep a picture stamp their cube, in the drawing area.
+constexpr Point CubeAt{75, 40};
+
+// Starts the program on a bare session and stamps a cube at CubeAt: the drawing area it drew it
+// in, or none where the blank picture did not show.
+std::optional<Rect> drawACubeOnABareScreen(test::XSession &session)
+{
+    session.launch(CUBISCOPE_PROGRAM);
+    const std::optional<MainWindowOnScreen> bare = settledMainWindow(session);
+    if (!bare)
+        return std::nullopt;
+    const Rect area = bare->drawingArea();
+    session.click(area.x + CubeAt.x, area.y + CubeAt.y);
+    const Raster drawn = pictureWithCube(area, area.width, area.height, CubeAt);
+    session.waitForScreen([&](const Raster &shot) { return test::crop(shot, area) == drawn; }, 10s);
+    return area;
+}
+
+// The picture drawn in `bareArea` is kept at its size: the drawing area of `window` shows as much
+// of it as fits.
+void expectTheCubeKept(test::XSession &session, const MainWindowOnScreen &window, Rect bareArea)
+{
+    const Rect area = window.drawingArea();
+    const Raster expected = pictureWithCube(area, bareArea.width, bareArea.height, CubeAt);
+    const Raster shown =
+        test::crop(session.waitForScreen(
+                       [&](const Raster &shot) { return test::crop(shot, area) == expected; }, 10s),
+                   area);
+    EXPECT_EQ(test::pictureDifference(shown, expected), "");
+}
+
 } // namespace
 
 // Two monitors side by side, one 1280 x 1024, one 1024 x 768 beside it, with IceWM's task bar
@@ -479,16 +510,8 @@ TEST_P(LateDesktops, TheWindowMovesIntoTheFreeAreaAndKeepsThePicture)
         GTEST_SKIP() << desktop.name << " is not installed";
     test::XSession session(1024, 768);
     ASSERT_TRUE(session.running());
-    session.launch(CUBISCOPE_PROGRAM);
-    Raster screen;
-    const std::optional<MainWindowOnScreen> bare = settledMainWindow(session, &screen);
-    ASSERT_TRUE(bare) << "the blank picture did not show";
-    const Point press{75, 40};
-    const Rect bareArea = bare->drawingArea();
-    session.click(bareArea.x + press.x, bareArea.y + press.y);
-    const Raster drawn = pictureWithCube(bareArea, bareArea.width, bareArea.height, press);
-    session.waitForScreen([&](const Raster &shot) { return test::crop(shot, bareArea) == drawn; },
-                          10s);
+    const std::optional<Rect> bareArea = drawACubeOnABareScreen(session);
+    ASSERT_TRUE(bareArea) << "the blank picture did not show";
 
     ASSERT_TRUE(session.startDesktop(desktop));
     const Rect workArea = session.workArea();
@@ -503,14 +526,7 @@ TEST_P(LateDesktops, TheWindowMovesIntoTheFreeAreaAndKeepsThePicture)
     ASSERT_TRUE(place);
     window.emplace(*place);
     expectFitsWithEveryControl(session, *window, workArea);
-    // The picture is kept at its size: the smaller drawing area shows as much of it as fits.
-    const Rect area = window->drawingArea();
-    const Raster expected = pictureWithCube(area, bareArea.width, bareArea.height, press);
-    const Raster shown =
-        test::crop(session.waitForScreen(
-                       [&](const Raster &shot) { return test::crop(shot, area) == expected; }, 10s),
-                   area);
-    EXPECT_EQ(test::pictureDifference(shown, expected), "");
+    expectTheCubeKept(session, *window, *bareArea);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, LateDesktops, testing::Values("openbox", "icewm"),
@@ -632,15 +648,8 @@ TEST(TilingDesktop, TheWindowFollowsI3StartingLateADockAndAReplacement)
     ASSERT_TRUE(i3.installed() && tint2.installed()) << "i3 or tint2 is not installed";
     test::XSession session(1024, 768);
     ASSERT_TRUE(session.running());
-    session.launch(CUBISCOPE_PROGRAM);
-    const std::optional<MainWindowOnScreen> bare = settledMainWindow(session);
-    ASSERT_TRUE(bare) << "the blank picture did not show";
-    const Point press{75, 40};
-    const Rect bareArea = bare->drawingArea();
-    session.click(bareArea.x + press.x, bareArea.y + press.y);
-    const Raster drawn = pictureWithCube(bareArea, bareArea.width, bareArea.height, press);
-    session.waitForScreen([&](const Raster &shot) { return test::crop(shot, bareArea) == drawn; },
-                          10s);
+    const std::optional<Rect> bareArea = drawACubeOnABareScreen(session);
+    ASSERT_TRUE(bareArea) << "the blank picture did not show";
 
     const auto expectFitsAndKeepsThePicture = [&](Rect free, const char *after) {
         SCOPED_TRACE(after);
@@ -648,17 +657,7 @@ TEST(TilingDesktop, TheWindowFollowsI3StartingLateADockAndAReplacement)
         ASSERT_TRUE(place) << "no window";
         const MainWindowOnScreen window(*place);
         expectFitsWithEveryControl(session, window, free);
-        const Rect area = window.drawingArea();
-        const Raster expected = pictureWithCube(area, bareArea.width, bareArea.height, press);
-        EXPECT_EQ(test::pictureDifference(test::crop(session.waitForScreen(
-                                                         [&](const Raster &shot) {
-                                                             return test::crop(shot, area) ==
-                                                                    expected;
-                                                         },
-                                                         10s),
-                                                     area),
-                                          expected),
-                  "");
+        expectTheCubeKept(session, window, *bareArea);
     };
 
     ASSERT_TRUE(session.startDesktop(i3)) << "i3 did not start";

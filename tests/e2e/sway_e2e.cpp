@@ -346,6 +346,22 @@ bool swayInstalled()
            std::filesystem::exists(CUBISCOPE_QT_PLATFORM_PLUGINS "/libqwayland-generic.so");
 }
 
+// Starts the program on `platform` and checks the main window as sway tiles it; the window, or
+// none where it did not show.
+std::optional<Node> tiledMainWindow(Sway &sway, const std::string &platform,
+                                    const std::string &shell)
+{
+    if (!sway.running())
+        return std::nullopt;
+    sway.launch(platform);
+    const std::optional<Node> window = sway.waitForWindow("Cubiscope");
+    if (window) {
+        EXPECT_EQ(window->shell, shell);
+        expectTiledBesideTheBar(sway, *window);
+    }
+    return window;
+}
+
 } // namespace
 
 TEST(Sway, NativelyTheTiledWindowLeavesTheBarFreeAndHelpAndAboutFloatsOverIt)
@@ -353,12 +369,8 @@ TEST(Sway, NativelyTheTiledWindowLeavesTheBarFreeAndHelpAndAboutFloatsOverIt)
     ASSERT_TRUE(swayInstalled()) << "sway, grim, Xwayland or the toolkit's Wayland platform is "
                                     "missing (scripts/install-deps.sh test)";
     Sway sway;
-    ASSERT_TRUE(sway.running()) << "sway did not start";
-    sway.launch("wayland");
-    const std::optional<Node> window = sway.waitForWindow("Cubiscope");
-    ASSERT_TRUE(window) << "no main window";
-    EXPECT_EQ(window->shell, "xdg_shell");
-    expectTiledBesideTheBar(sway, *window);
+    const std::optional<Node> window = tiledMainWindow(sway, "wayland", "xdg_shell");
+    ASSERT_TRUE(window) << "sway did not start, or no main window";
     // sway tiles the window and never maximises it: asked once, the window takes its tile.
     EXPECT_LE(requests(sway, "set_maximized").size(), 2u) << "the toolkit asks once itself";
 
@@ -392,10 +404,6 @@ TEST(Sway, ThroughXwaylandTheWindowIsTiledBesideTheBar)
     ASSERT_TRUE(swayInstalled()) << "sway, grim, Xwayland or the toolkit's Wayland platform is "
                                     "missing (scripts/install-deps.sh test)";
     Sway sway;
-    ASSERT_TRUE(sway.running()) << "sway did not start";
-    sway.launch("xcb");
-    const std::optional<Node> window = sway.waitForWindow("Cubiscope");
-    ASSERT_TRUE(window) << "no main window";
-    EXPECT_EQ(window->shell, "xwayland");
-    expectTiledBesideTheBar(sway, *window);
+    EXPECT_TRUE(tiledMainWindow(sway, "xcb", "xwayland"))
+        << "sway did not start, or no main window";
 }
