@@ -612,14 +612,27 @@ std::string windowManagerOf(test::XSession &session)
     return check.find("window id") == std::string::npos ? std::string() : check;
 }
 
-// What i3's bar and the docks leave free above them: the screen down to the highest of them.
-Rect freeAboveDocks(test::XSession &session, const std::vector<std::string> &docks)
+// What i3's bar and the docks leave free above them, the screen down to the highest of them, once
+// they are all there and stand still (i3 moves its bar up when a dock comes, and starts a new bar
+// when it is replaced); none where they do not.
+std::optional<Rect> freeAboveDocks(test::XSession &session, const std::vector<std::string> &docks)
 {
-    Rect free{0, 0, 1024, 768};
-    for (const std::string &dock : docks)
-        if (const std::optional<test::WindowPlace> place = session.windowPlace(dock))
-            free.height = std::min(free.height, place->outer().y);
-    return free;
+    std::optional<Rect> before;
+    for (int i = 0; i < 50; ++i) {
+        std::optional<Rect> free = Rect{0, 0, 1024, 768};
+        for (const std::string &dock : docks) {
+            const std::optional<test::WindowPlace> place = session.windowPlace(dock);
+            if (!place)
+                free.reset();
+            else if (free)
+                free->height = std::min(free->height, place->outer().y);
+        }
+        if (free && free == before)
+            return free;
+        before = free;
+        std::this_thread::sleep_for(200ms);
+    }
+    return std::nullopt;
 }
 
 // Waits until the main window, frame included, stands exactly on `free`.
@@ -661,9 +674,9 @@ TEST(TilingDesktop, TheWindowFollowsI3StartingLateADockAndAReplacement)
     };
 
     ASSERT_TRUE(session.startDesktop(i3)) << "i3 did not start";
-    const Rect belowBar = freeAboveDocks(session, {"^i3bar"});
-    ASSERT_LT(belowBar.height, 768) << "no bar";
-    expectFitsAndKeepsThePicture(belowBar, "i3 started late");
+    const std::optional<Rect> belowBar = freeAboveDocks(session, {"^i3bar"});
+    ASSERT_TRUE(belowBar && belowBar->height < 768) << "no bar";
+    expectFitsAndKeepsThePicture(*belowBar, "i3 started late");
 
     // The dock and the new i3 run with settings of their own, and end with the test.
     struct Beside {
@@ -688,13 +701,11 @@ TEST(TilingDesktop, TheWindowFollowsI3StartingLateADockAndAReplacement)
 
     // The dock takes its place at the bottom edge and i3 puts its bar above it.
     beside.started.push_back(test::startProcess(tint2.commands.front(), environment));
-    Rect belowDocks = belowBar;
-    for (int i = 0; i < 100 && belowDocks == belowBar; ++i) {
-        std::this_thread::sleep_for(100ms);
+    std::optional<Rect> belowDocks;
+    for (int i = 0; i < 20 && !(belowDocks && belowDocks->height < belowBar->height); ++i)
         belowDocks = freeAboveDocks(session, {"^i3bar", "^tint2$"});
-    }
-    ASSERT_LT(belowDocks.height, belowBar.height) << "the dock took no room";
-    expectFitsAndKeepsThePicture(belowDocks, "a dock added");
+    ASSERT_TRUE(belowDocks && belowDocks->height < belowBar->height) << "the dock took no room";
+    expectFitsAndKeepsThePicture(*belowDocks, "a dock added");
 
     // A new i3 takes over from the first, and frames the window anew.
     const std::string first = windowManagerOf(session);
@@ -702,5 +713,7 @@ TEST(TilingDesktop, TheWindowFollowsI3StartingLateADockAndAReplacement)
     for (int i = 0; i < 100 && windowManagerOf(session) == first; ++i)
         std::this_thread::sleep_for(100ms);
     ASSERT_NE(windowManagerOf(session), first) << "i3 was not replaced";
-    expectFitsAndKeepsThePicture(freeAboveDocks(session, {"^i3bar", "^tint2$"}), "i3 replaced");
+    const std::optional<Rect> afterReplacing = freeAboveDocks(session, {"^i3bar", "^tint2$"});
+    ASSERT_TRUE(afterReplacing) << "no bar or no dock";
+    expectFitsAndKeepsThePicture(*afterReplacing, "i3 replaced");
 }
