@@ -45,8 +45,11 @@ struct PlacementActions {
 // monitor changes) or someone else moves or resizes it after it has settled, at most
 // MaxRequests times for each such change, and never again for an answer already given: a
 // request the desktop has not answered yet, or answered by putting the window where it stands
-// now. Where the desktop insists on another size, the window takes it and is laid out for the
-// part of it on the free area, so that every control stays reachable.
+// now. A compositor that has not maximised the window when asked keeps it as it sees fit (a
+// tiling one tiles it), and is not asked again for that desktop; moves by someone else are
+// answered MaxRequests times, then left alone. Where the desktop insists on another size or
+// place, the window takes it and is laid out for the part of it on the free area, so that every
+// control stays reachable.
 class PlacementPolicy {
 public:
     static constexpr int MaxRequests = 3;

@@ -20,14 +20,9 @@ DesktopReport desktopReport(const QScreen *screen)
 {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        DesktopReport none;
-        none.monitor = none.screen = {0, 0, 1024, 768};
-        return none;
-    }
-    if (std::optional<DesktopReport> x11 = x11DesktopReport(*screen))
+    if (std::optional<DesktopReport> x11 = x11DesktopReport(screen))
         return *x11;
-    return toolkitDesktopReport(*screen);
+    return toolkitDesktopReport(screen);
 }
 
 QRect freeArea(const QScreen *screen)

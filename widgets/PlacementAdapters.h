@@ -31,8 +31,8 @@ std::unique_ptr<PlacementAdapter> x11PlacementAdapter(QWidget &window,
 std::unique_ptr<PlacementAdapter> toolkitPlacementAdapter(QWidget &window);
 
 // What the desktop reports about `screen`: from the X server where the program runs on X11 (none
-// elsewhere), or from the toolkit.
-std::optional<DesktopReport> x11DesktopReport(const QScreen &screen);
-DesktopReport toolkitDesktopReport(const QScreen &screen);
+// elsewhere), or from the toolkit; a screen of 1024 × 768 where there is no screen at all.
+std::optional<DesktopReport> x11DesktopReport(const QScreen *screen);
+DesktopReport toolkitDesktopReport(const QScreen *screen);
 
 } // namespace cubiscope

@@ -19,10 +19,7 @@ public:
     Observation observe() override
     {
         Observation now;
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            now.desktop = toolkitDesktopReport(*screen);
-        else
-            now.desktop.monitor = now.desktop.screen = {0, 0, 1024, 768};
+        now.desktop = toolkitDesktopReport(QGuiApplication::primaryScreen());
         now.maximised = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
         if (!m_window.isVisible())
             return now;
@@ -58,17 +55,21 @@ private:
 
 } // namespace
 
-DesktopReport toolkitDesktopReport(const QScreen &screen)
+DesktopReport toolkitDesktopReport(const QScreen *screen)
 {
     DesktopReport report;
+    report.compositorPlaces = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (!screen) {
+        report.monitor = report.screen = {0, 0, 1024, 768};
+        return report;
+    }
     // A screen's top-left corner is the same in logical and device pixels; its size is not.
-    report.scale = std::max(1, qRound(screen.devicePixelRatio()));
-    const QRect monitor = screen.geometry();
+    report.scale = std::max(1, qRound(screen->devicePixelRatio()));
+    const QRect monitor = screen->geometry();
     const Units units{{monitor.x(), monitor.y()}, report.scale};
     report.monitor = report.screen = units.toDevice(toRect(monitor));
     // The toolkit tells what is free on each screen.
-    report.workArea = units.toDevice(toRect(screen.availableGeometry()));
-    report.compositorPlaces = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    report.workArea = units.toDevice(toRect(screen->availableGeometry()));
     return report;
 }
 

@@ -200,7 +200,7 @@ std::vector<Strut> dockStruts(const X11 &x, int screenWidth, int screenHeight)
     return struts;
 }
 
-DesktopReport desktopReport(const X11 &x, const QScreen &screen)
+DesktopReport desktopReport(const X11 &x, const QScreen *screen)
 {
     DesktopReport report = toolkitDesktopReport(screen);
     report.workArea.reset();
@@ -218,7 +218,7 @@ DesktopReport desktopReport(const X11 &x, const QScreen &screen)
     // On Xwayland the compositor is the window manager; one that says nothing of what its panels
     // keep (sway) places and tiles windows itself, beside them.
     report.compositorPlaces =
-        screen.name().startsWith(QLatin1String("XWAYLAND")) && !report.workArea;
+        screen && screen->name().startsWith(QLatin1String("XWAYLAND")) && !report.workArea;
     return report;
 }
 
@@ -251,9 +251,7 @@ public:
     Observation observe() override
     {
         Observation now;
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        if (screen)
-            now.desktop = desktopReport(m_x, *screen);
+        now.desktop = desktopReport(m_x, QGuiApplication::primaryScreen());
         m_units = now.desktop.units();
         now.windowManager = windowManager(m_x);
         now.maximised = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -432,7 +430,7 @@ std::unique_ptr<PlacementAdapter> x11PlacementAdapter(QWidget &window,
     return std::make_unique<X11Adapter>(*x, window, std::move(changed));
 }
 
-std::optional<DesktopReport> x11DesktopReport(const QScreen &screen)
+std::optional<DesktopReport> x11DesktopReport(const QScreen *screen)
 {
     const X11 *x = x11();
     if (!x)
