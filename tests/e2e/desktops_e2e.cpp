@@ -472,9 +472,7 @@ TEST_P(ScaledDesktops, TheWindowSettlesOnTheWorkArea)
         layoutSize(units.logicalFloor(place->client.width) + frameWidth,
                    units.logicalFloor(place->client.height) + frameHeight, frameWidth, frameHeight);
     const MainLayout layout = mainLayout(size.width, size.height);
-    const Rect area{place->client.x + layout.image.x * Scale,
-                    place->client.y + layout.image.y * Scale, layout.image.width * Scale,
-                    layout.image.height * Scale};
+    const Rect area = units.toDevice(layout.image).translated(place->client.topLeft());
     const Raster blank = blankPicture(layout.image.width, layout.image.height);
     Raster expected(area.width, area.height);
     for (int y = 0; y < area.height; ++y)
@@ -485,9 +483,9 @@ TEST_P(ScaledDesktops, TheWindowSettlesOnTheWorkArea)
                        [&](const Raster &shot) { return test::crop(shot, area) == expected; }, 10s),
                    area);
     EXPECT_EQ(test::pictureDifference(shown, expected), "");
-    const Rect exit = layout.exit.translated(layout.controlPanel.topLeft());
-    const Point exitOnScreen{place->client.x + (exit.x + exit.width / 2) * Scale,
-                             place->client.y + (exit.y + exit.height / 2) * Scale};
+    const Rect exit = units.toDevice(layout.exit.translated(layout.controlPanel.topLeft()))
+                          .translated(place->client.topLeft());
+    const Point exitOnScreen{exit.x + exit.width / 2, exit.y + exit.height / 2};
     EXPECT_TRUE(test::contains(workArea, exitOnScreen));
     session.click(exitOnScreen.x, exitOnScreen.y);
     EXPECT_EQ(session.waitForExit(10s), 0);
