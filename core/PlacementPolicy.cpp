@@ -30,12 +30,15 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
     }
 
     // The whole free area from its top-left corner; where the desktop has answered that request by
-    // putting the window a little further in, the free area from there on (see windowArea).
+    // putting the window a little further in, the free area from there on (see windowArea), unless
+    // the window has come to the corner since.
+    const Units units = desktop.units();
     WindowReport there = now.window;
     there.clientPosition.reset();
     WindowTarget target = placeWindow(desktop, there);
+    const bool atCorner = now.client && *now.client == units.toDevice(target.client);
     if (const std::optional<Point> insisted = givenPlace(Request{target.client});
-        insisted && !compositorPlaces) {
+        insisted && !compositorPlaces && !atCorner) {
         there.clientPosition = insisted;
         target = placeWindow(desktop, there);
     }
@@ -54,7 +57,6 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
         return actions;
     }
 
-    const Units units = desktop.units();
     const bool inPlace = compositorPlaces
                              ? now.maximised
                              : *now.client == units.toDevice(target.client) && !now.maximised;

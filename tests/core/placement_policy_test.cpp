@@ -112,6 +112,25 @@ Answer nudging(Point by, Margins frame)
     };
 }
 
+// A window manager that answers a request at first with a configure that changes nothing, and a
+// moment later does what it was first asked (herbstluftwm).
+Answer slow(Margins frame)
+{
+    auto owed = std::make_shared<std::optional<Rect>>();
+    return [frame, owed](Observation &now, const PlacementActions &actions) {
+        if (!now.client) {
+            framedAt(now, {11, 30, 1000, 700}, frame);
+        } else if (actions.place) {
+            if (!*owed)
+                *owed = actions.place;
+            ++now.configures;
+        } else if (*owed) {
+            framedAt(now, **owed, frame);
+            owed->reset();
+        }
+    };
+}
+
 // A compositor that tiles the window at `client` and answers a request to be maximised with
 // another configure of the same tile, never maximised (sway).
 Answer neverMaximising(Rect client)
@@ -211,6 +230,8 @@ TEST(PlacementPolicy, AsksABoundedNumberOfTimesAndTakesWhatTheDesktopInsistsOn)
          unshown(withBar(20)), insisting(tile, I3Floating), 1, tile, false, {1024, 720}},
         {"a window manager that puts the window a little further in than asked: it fits from there",
          unshown(bare(), 1, Openbox), nudging({4, 4}, Openbox), 2, {5, 24, 1018, 743}, false, {1020, 764}},
+        {"a window manager that does what it is asked only after a configure that changes nothing",
+         unshown(bare(), 1, Openbox), slow(Openbox), 2, {1, 20, 1022, 747}, false, {1024, 768}},
         {"a window manager that puts the window back where it wants it",
          unshown(bare(), 1, Openbox), inTwoSteps({101, 120, 500, 400}, Openbox), 1, {101, 120, 500, 400}, false, {502, 421}},
         {"a compositor that maximises the window",
