@@ -26,12 +26,26 @@ int clamped(std::uint32_t value, int limit)
 
 // What the layout formulas take for a client area of this size in logical pixels, with this frame
 // in device pixels round it.
-LayoutSize outerLayout(int clientWidth, int clientHeight, Margins frame, int scale)
+LayoutSize outerLayout(int clientWidth, int clientHeight, Margins frame, Units units)
 {
-    const int frameWidth = ceilDiv(std::max(frame.left + frame.right, 0), scale);
-    const int frameHeight = ceilDiv(std::max(frame.top + frame.bottom, 0), scale);
+    const int frameWidth = units.logicalCeil(std::max(frame.left + frame.right, 0));
+    const int frameHeight = units.logicalCeil(std::max(frame.top + frame.bottom, 0));
     return layoutSize(clientWidth + frameWidth, clientHeight + frameHeight, frameWidth,
                       frameHeight);
+}
+
+// The margins between a client area and a rectangle round it; none is negative.
+Margins marginsBetween(Rect client, Rect outer)
+{
+    return {std::max(client.x - outer.x, 0), std::max(client.y - outer.y, 0),
+            std::max(outer.right() - client.right(), 0),
+            std::max(outer.bottom() - client.bottom(), 0)};
+}
+
+Rect grownBy(Rect client, Margins frame)
+{
+    return {client.x - frame.left, client.y - frame.top, client.width + frame.left + frame.right,
+            client.height + frame.top + frame.bottom};
 }
 
 // The work area that a window manager works out from these struts on the whole screen: the screen
@@ -62,7 +76,7 @@ Rect workAreaOf(const std::vector<Strut> &struts, Rect screen)
 } // namespace
 
 std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int screenWidth,
-                            int screenHeight)
+                            int screenHeight, std::optional<Rect> dock)
 {
     if (property.size() != 4 && property.size() != 12)
         return {};
@@ -77,9 +91,18 @@ std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int scre
         return std::pair{from, std::max(clamped(end, limit - 1) + 1 - from, 0)};
     };
     std::vector<Strut> struts;
+    const Rect screen{0, 0, screenWidth, screenHeight};
     const auto add = [&](Strut::Edge edge, Rect area) {
-        if (!area.isEmpty())
-            struts.push_back({edge, area});
+        if (area.isEmpty())
+            return;
+        if (const Rect d = dock ? dock->intersected(screen) : Rect{}; !d.isEmpty()) {
+            const Rect toEdge[] = {{0, d.y, d.right(), d.height},
+                                   {d.x, d.y, screenWidth - d.x, d.height},
+                                   {d.x, 0, d.width, d.bottom()},
+                                   {d.x, d.y, d.width, screenHeight - d.y}};
+            area = area.united(toEdge[edge]);
+        }
+        struts.push_back({edge, area});
     };
     const int left = clamped(property[0], screenWidth);
     const int right = clamped(property[1], screenWidth);
@@ -135,9 +158,20 @@ Rect freeArea(const DesktopReport &desktop)
     return free.isEmpty() ? monitor : free;
 }
 
-Rect logicalArea(Rect device, Point origin, int scale)
+Rect Units::toDevice(Rect logical) const
 {
-    scale = std::max(scale, 1);
+    return {origin.x + (logical.x - origin.x) * scale, origin.y + (logical.y - origin.y) * scale,
+            logical.width * scale, logical.height * scale};
+}
+
+Margins Units::toDevice(Margins logical) const
+{
+    return {logical.left * scale, logical.top * scale, logical.right * scale,
+            logical.bottom * scale};
+}
+
+Rect Units::toLogical(Rect device) const
+{
     const int left = ceilDiv(device.x - origin.x, scale);
     const int top = ceilDiv(device.y - origin.y, scale);
     const int right = floorDiv(device.right() - origin.x, scale);
@@ -145,13 +179,47 @@ Rect logicalArea(Rect device, Point origin, int scale)
     return {origin.x + left, origin.y + top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
+int Units::logicalFloor(int device) const
+{
+    return floorDiv(device, scale);
+}
+
+int Units::logicalCeil(int device) const
+{
+    return ceilDiv(device, scale);
+}
+
+std::optional<Margins> visibleFrame(const FrameReport &frame, Rect client)
+{
+    if (!frame.frameWindow)
+        return frame.reported;
+    const Margins window = marginsBetween(client, *frame.frameWindow);
+    if (!frame.reported)
+        return window;
+    const Margins reported = *frame.reported;
+    const int border = window.left - reported.left;
+    constexpr int WidestHiddenBorder = 8;
+    const bool evenBorder =
+        border > 0 && border <= WidestHiddenBorder && window.top - reported.top == border &&
+        window.right - reported.right == border && window.bottom - reported.bottom == border;
+    if (!evenBorder)
+        return reported;
+    // The border shows where the window manager has put a window of its own into it.
+    const Rect inside = grownBy(client, reported);
+    const bool drawn =
+        std::any_of(frame.frameParts.begin(), frame.frameParts.end(), [&](Rect part) {
+            const Rect shown = part.intersected(*frame.frameWindow);
+            return !shown.isEmpty() && shown.intersected(inside) != shown;
+        });
+    return drawn ? window : reported;
+}
+
 WindowTarget placeWindow(const DesktopReport &desktop, const WindowReport &window)
 {
     const Rect free = freeArea(desktop);
-    const int scale = std::max(desktop.scale, 1);
-    const Point origin = desktop.monitor.topLeft();
+    const Units units = desktop.units();
     if (desktop.compositorPlaces) {
-        const Rect client = logicalArea(free, origin, scale);
+        const Rect client = units.toLogical(free);
         return {free, client, {client.width, client.height}, true};
     }
     const Margins frame = window.frame.value_or(Margins{});
@@ -159,21 +227,19 @@ WindowTarget placeWindow(const DesktopReport &desktop, const WindowReport &windo
                           ? windowArea(free, {window.clientPosition->x - frame.left,
                                               window.clientPosition->y - frame.top})
                           : free;
-    // The first whole logical pixel at or after where the frame leaves the client area, and as
-    // many whole logical pixels from there as fit before the frame's other side.
-    const int x = origin.x + ceilDiv(area.x + frame.left - origin.x, scale);
-    const int y = origin.y + ceilDiv(area.y + frame.top - origin.y, scale);
-    const int deviceX = origin.x + (x - origin.x) * scale;
-    const int deviceY = origin.y + (y - origin.y) * scale;
-    const int width = std::max(floorDiv(area.right() - frame.right - deviceX, scale), 1);
-    const int height = std::max(floorDiv(area.bottom() - frame.bottom - deviceY, scale), 1);
-    return {area, {x, y, width, height}, outerLayout(width, height, frame, scale), false};
+    // The whole logical pixels between the frame's sides.
+    Rect client = units.toLogical({area.x + frame.left, area.y + frame.top,
+                                   area.width - frame.left - frame.right,
+                                   area.height - frame.top - frame.bottom});
+    client.width = std::max(client.width, 1);
+    client.height = std::max(client.height, 1);
+    return {area, client, outerLayout(client.width, client.height, frame, units), false};
 }
 
 LayoutSize layoutFor(const DesktopReport &desktop, const WindowReport &window, int clientWidth,
                      int clientHeight)
 {
-    const int scale = std::max(desktop.scale, 1);
+    const Units units = desktop.units();
     const Margins frame = window.frame.value_or(Margins{});
     if (window.clientPosition && !desktop.compositorPlaces) {
         const Rect free = freeArea(desktop);
@@ -181,13 +247,13 @@ LayoutSize layoutFor(const DesktopReport &desktop, const WindowReport &window, i
         const bool startsInside =
             at.x >= free.x && at.y >= free.y && at.x < free.right() && at.y < free.bottom();
         if (startsInside) {
-            clientWidth = std::clamp(floorDiv(free.right() - frame.right - at.x, scale), 1,
+            clientWidth = std::clamp(units.logicalFloor(free.right() - frame.right - at.x), 1,
                                      std::max(clientWidth, 1));
-            clientHeight = std::clamp(floorDiv(free.bottom() - frame.bottom - at.y, scale), 1,
+            clientHeight = std::clamp(units.logicalFloor(free.bottom() - frame.bottom - at.y), 1,
                                       std::max(clientHeight, 1));
         }
     }
-    return outerLayout(clientWidth, clientHeight, frame, scale);
+    return outerLayout(clientWidth, clientHeight, frame, units);
 }
 
 } // namespace cubiscope

@@ -32,9 +32,27 @@ struct Strut {
 };
 
 // A dock's _NET_WM_STRUT_PARTIAL (12 values) or _NET_WM_STRUT (4 values) as the parts of a
-// screen of this size that it keeps; nothing for anything else.
+// screen of this size that it keeps; nothing for anything else. Where the dock's window stands
+// further in than its strut says (i3 stacks the docks along one edge), it keeps the screen from
+// there out to the edge.
 std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int screenWidth,
-                            int screenHeight);
+                            int screenHeight, std::optional<Rect> dock = std::nullopt);
+
+// Device pixels and the toolkit's logical pixels on one monitor: a logical pixel is `scale` device
+// pixels across, counted from the monitor's top-left corner, which is the same in both. Every
+// conversion between the two goes through here.
+struct Units {
+    Point origin;
+    int scale = 1;
+
+    Rect toDevice(Rect logical) const;
+    Margins toDevice(Margins logical) const;
+    // The whole logical pixels within an area of device pixels.
+    Rect toLogical(Rect device) const;
+    // A length in device pixels as whole logical pixels: those it fills, or those it reaches into.
+    int logicalFloor(int device) const;
+    int logicalCeil(int device) const;
+};
 
 // What the desktop reports about the screen, in device pixels.
 struct DesktopReport {
@@ -45,6 +63,8 @@ struct DesktopReport {
     std::vector<Strut> struts;     // what the docks keep, where the work area cannot tell
     int scale = 1;                 // device pixels per logical pixel, a whole number
     bool compositorPlaces = false; // the compositor alone places windows (Wayland)
+
+    Units units() const { return {monitor.topLeft(), scale < 1 ? 1 : scale}; }
     friend bool operator==(const DesktopReport &, const DesktopReport &) = default;
 };
 
@@ -54,6 +74,23 @@ struct DesktopReport {
 // for all of it (a window manager's own task bar has none). Never empty: the whole monitor when
 // nothing else is left.
 Rect freeArea(const DesktopReport &desktop);
+
+// What the window server shows of the frame round a window: what the window manager reports, and
+// the window it put the client area in.
+struct FrameReport {
+    std::optional<Margins> reported; // as the window manager reports it (_NET_FRAME_EXTENTS)
+    std::optional<Rect> frameWindow; // the window holding the client area, the last below the root
+    std::vector<Rect> frameParts;    // that window's own windows besides the client's: title bar,
+                                     // borders, handles; all on the screen
+};
+
+// The frame that shows round a client area standing at `client`, in device pixels: what the
+// window manager reports, or where it reports nothing (i3), its frame window. A frame window wider
+// than the report by the same few pixels on every side has a border there that the report leaves
+// out where the window manager draws into that border (xfwm4, for a window as large as the
+// screen); otherwise that border is an invisible one (mutter's is 1 pixel wide), and other shapes
+// are invisible borders and shadows. None where neither tells.
+std::optional<Margins> visibleFrame(const FrameReport &frame, Rect client);
 
 // What is known of the main window itself.
 struct WindowReport {
@@ -86,9 +123,5 @@ WindowTarget placeWindow(const DesktopReport &desktop, const WindowReport &windo
 // counts, so that every control stays on the free area.
 LayoutSize layoutFor(const DesktopReport &desktop, const WindowReport &window, int clientWidth,
                      int clientHeight);
-
-// The whole logical pixels within an area of device pixels, on a monitor whose top-left corner
-// is `origin`.
-Rect logicalArea(Rect device, Point origin, int scale);
 
 } // namespace cubiscope

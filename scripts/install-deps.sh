@@ -38,6 +38,7 @@ test_build=(
   libbenchmark-dev   # the benchmarks
   libx11-dev         # the benchmarks' probes, which read the screen
   libxtst-dev        #   and press through XTest
+  libwayland-dev     # clicks on a headless sway through its virtual pointer
 )
 
 test=(
@@ -68,6 +69,11 @@ test=(
   i3status           #   with its bar,
   x11-xserver-utils  #   monitors made with xrandr --setmonitor,
   wmctrl             #   and window commands
+  tint2              #   a dock added beside i3's bar
+  mutter             #   GNOME's window manager, on X11
+  sway               # the tiling Wayland compositor, headless, with its bar,
+  xwayland           #   X programs on it,
+  grim               #   and its screenshots
 )
 
 debian_root=(

@@ -24,14 +24,6 @@ DesktopReport scaled(DesktopReport desktop, int scale)
     return desktop;
 }
 
-// The device pixels that a client area in logical pixels covers on a monitor whose top-left
-// corner is `origin`.
-Rect onDevice(Rect client, Point origin, int scale)
-{
-    return {origin.x + (client.x - origin.x) * scale, origin.y + (client.y - origin.y) * scale,
-            client.width * scale, client.height * scale};
-}
-
 constexpr Margins NoFrame{};
 constexpr Margins Openbox{1, 20, 1, 1};
 constexpr Margins IceWm{5, 24, 5, 5};
@@ -123,7 +115,7 @@ TEST(WindowPlacement, TakesTheFreeAreaOfThePrimaryMonitorFromWhatTheDesktopRepor
         // The window, frame included, never reaches beyond the free area, and falls short of
         // any of its edges by less than a logical pixel.
         const Margins frame = c.window.frame.value_or(Margins{});
-        const Rect client = onDevice(target.client, c.desktop.monitor.topLeft(), c.desktop.scale);
+        const Rect client = c.desktop.units().toDevice(target.client);
         const Rect outer{client.x - frame.left, client.y - frame.top,
                          client.width + frame.left + frame.right,
                          client.height + frame.top + frame.bottom};
@@ -144,10 +136,15 @@ TEST(WindowPlacement, ReadsTheDocksStruts)
         const char *name;
         std::vector<std::uint32_t> property;
         std::vector<Strut> struts;
+        std::optional<Rect> dock = std::nullopt; // where the dock's window stands
     };
     // clang-format off
     const Case cases[] = {
         {"i3bar along the bottom", {0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1023}, {{Strut::Bottom, {0, 748, 1024, 20}}}},
+        {"i3bar where its strut says", {0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1023}, {{Strut::Bottom, {0, 748, 1024, 20}}}, Rect{0, 748, 1024, 20}},
+        {"i3bar stacked above another dock", {0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1023}, {{Strut::Bottom, {0, 718, 1024, 50}}}, Rect{0, 718, 1024, 20}},
+        {"a left panel moved in from the edge", {30, 0, 0, 0, 0, 767, 0, 0, 0, 0, 0, 0}, {{Strut::Left, {0, 0, 60, 768}}}, Rect{30, 0, 30, 768}},
+        {"a dock off the screen keeps only its strut", {0, 0, 24, 0}, {{Strut::Top, {0, 0, 1280, 24}}}, Rect{0, -40, 1280, 24}},
         {"a task bar on the left monitor's bottom", {0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0, 1279}, {{Strut::Bottom, {0, 742, 1280, 26}}}},
         {"a panel on the left, part of the height", {30, 0, 0, 0, 100, 499, 0, 0, 0, 0, 0, 0}, {{Strut::Left, {0, 100, 30, 400}}}},
         {"a top and a right panel", {0, 40, 24, 0, 0, 0, 0, 767, 0, 1023, 0, 0}, {{Strut::Right, {1240, 0, 40, 768}}, {Strut::Top, {0, 0, 1024, 24}}}},
@@ -159,7 +156,7 @@ TEST(WindowPlacement, ReadsTheDocksStruts)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(strutsOf(c.property, 1280, 768), c.struts);
+        EXPECT_EQ(strutsOf(c.property, 1280, 768, c.dock), c.struts);
     }
 }
 
@@ -190,5 +187,77 @@ TEST(WindowPlacement, LaysOutForTheSizeTheWindowManagerInsistsOn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(layoutFor(c.desktop, c.window, c.width, c.height), c.layout);
+    }
+}
+
+// Device and logical pixels, both ways, on monitors at the origin and beside it: areas keep the
+// whole logical pixels within them, lengths round down or up.
+TEST(WindowPlacement, ConvertsBetweenDeviceAndLogicalPixels)
+{
+    struct Case {
+        const char *name;
+        Units units;
+        Rect device;
+        Rect logical; // the whole logical pixels within `device`
+        Rect back;    // those again in device pixels
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"scale 1", {{0, 0}, 1}, {5, 24, 1014, 713}, {5, 24, 1014, 713}, {5, 24, 1014, 713}},
+        {"scale 2, even", {{0, 0}, 2}, {2, 20, 1916, 1058}, {1, 10, 958, 529}, {2, 20, 1916, 1058}},
+        {"scale 2, odd edges fall inside", {{0, 0}, 2}, {1, 21, 1917, 1057}, {1, 11, 958, 528}, {2, 22, 1916, 1056}},
+        {"scale 2, second monitor at 1280", {{1280, 0}, 2}, {1285, 24, 1014, 713}, {1283, 12, 506, 356}, {1286, 24, 1012, 712}},
+        {"scale 3, beside a monitor to the left", {{-1024, 0}, 3}, {-1020, 0, 100, 100}, {-1022, 0, 32, 33}, {-1018, 0, 96, 99}},
+        {"an area less than a logical pixel", {{0, 0}, 2}, {3, 3, 1, 1}, {2, 2, 0, 0}, {4, 4, 0, 0}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.units.toLogical(c.device), c.logical);
+        EXPECT_EQ(c.units.toDevice(c.logical), c.back);
+        EXPECT_EQ(c.units.toLogical(c.back), c.logical);
+    }
+    const Units two{{0, 0}, 2};
+    EXPECT_EQ(two.logicalFloor(21), 10);
+    EXPECT_EQ(two.logicalCeil(21), 11);
+    EXPECT_EQ(two.logicalFloor(-3), -2);
+    EXPECT_EQ(two.logicalCeil(-3), -1);
+    EXPECT_EQ(two.toDevice(Margins{1, 12, 1, 1}), (Margins{2, 24, 2, 2}));
+}
+
+// The frame that shows, from what the window manager reports and the window it framed the client
+// in, for a client area at (5, 29) of 1014 x 734.
+TEST(WindowPlacement, TellsTheFrameThatShows)
+{
+    constexpr Rect Client{5, 29, 1014, 734};
+    struct Case {
+        const char *name;
+        FrameReport frame;
+        std::optional<Margins> shown;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"nothing reported, no frame window: no window manager, or one not there yet", {}, std::nullopt},
+        {"a report and no frame window", {Margins{4, 29, 4, 4}, std::nullopt, {}}, Margins{4, 29, 4, 4}},
+        {"openbox: the frame window is what it reports",
+         {Margins{1, 20, 1, 1}, Rect{4, 9, 1016, 755}, {{4, 9, 1016, 20}, {4, 29, 1, 734}}}, Margins{1, 20, 1, 1}},
+        {"i3 reports nothing: its frame window counts",
+         {std::nullopt, Rect{3, 11, 1018, 754}, {}}, Margins{2, 18, 2, 2}},
+        {"xfwm4 leaves out a border it draws in windows of its own",
+         {Margins{0, 24, 0, 0}, Rect{0, 0, 1024, 768}, {{0, 0, 1024, 29}, {0, 29, 5, 723}, {1019, 29, 5, 723}, {16, 763, 992, 5}}},
+         Margins{5, 29, 5, 5}},
+        {"mutter's frame window is a pixel larger than what it draws",
+         {Margins{0, 29, 0, 0}, Rect{4, -1, 1016, 765}, {}}, Margins{0, 29, 0, 0}},
+        {"a part only within the reported frame draws no border",
+         {Margins{0, 29, 0, 0}, Rect{4, -1, 1016, 765}, {{5, 0, 1014, 29}}}, Margins{0, 29, 0, 0}},
+        {"shadows round the frame (metacity) are no border",
+         {Margins{0, 29, 0, 0}, Rect{-21, -23, 1066, 812}, {{-21, -23, 30, 30}}}, Margins{0, 29, 0, 0}},
+        {"a border wider than a border can be is a shadow",
+         {Margins{0, 29, 0, 0}, Rect{-5, -10, 1034, 783}, {{-5, -10, 10, 10}}}, Margins{0, 29, 0, 0}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visibleFrame(c.frame, Client), c.shown);
     }
 }

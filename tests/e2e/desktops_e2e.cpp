@@ -6,6 +6,7 @@
 #include "core/Layout.h"
 #include "core/ShapeSprite.h"
 #include "core/Stamping.h"
+#include "core/WindowPlacement.h"
 #include "support/MainWindowOnScreen.h"
 #include "support/PictureText.h"
 #include "support/XSession.h"
@@ -42,6 +43,18 @@ std::vector<Raster> panels(const Raster &screen, const MainWindowOnScreen &windo
     return {test::crop(screen, window.onScreen(window.layout.buttonPanel)),
             test::crop(screen, window.onScreen(window.layout.erasePanel)),
             test::crop(screen, window.onScreen(window.layout.controlPanel))};
+}
+
+std::string describe(Rect r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// A window's whole frame, for failure messages: "none" where the window was not found.
+std::string describe(const std::optional<test::WindowPlace> &place)
+{
+    return place ? describe(place->outer()) : std::string("none");
 }
 
 struct Screen {
@@ -110,18 +123,26 @@ const std::vector<Raster> &barePanels(Screen screen)
 
 } // namespace
 
-TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
+namespace {
+
+// The main window under `desktop` on a screen of `size`: it fits the work area, shows its panels
+// as on a bare screen, keeps its size and picture when another program resizes it, comes back
+// when moved away, opens Help & About centred, and ends with Esc and with Exit.
+void expectEverythingWorks(const test::Desktop &desktop, Screen size)
 {
-    const test::Desktop &desktop = test::desktops().at(std::get<0>(GetParam()));
-    const Screen size = std::get<1>(GetParam());
-    if (!desktop.installed())
-        GTEST_SKIP() << desktop.name << " is not installed";
     const std::vector<Raster> &bare = barePanels(size);
     ASSERT_FALSE(bare.empty()) << "no blank picture on a bare screen";
 
     test::XSession session(size.width, size.height, &desktop);
     ASSERT_TRUE(session.running()) << "Xvfb or the desktop did not start";
     const Rect workArea = session.workArea();
+    // A compositing window manager (mutter) draws the pointer into the screen: it is kept in the
+    // bottom-right corner, away from what is read, whenever it is not pressing.
+    const auto pointerAway = [&] {
+        session.xdotool({"mousemove", "--sync", std::to_string(size.width - 1),
+                         std::to_string(size.height - 1)});
+    };
+    pointerAway();
     session.launch(CUBISCOPE_PROGRAM);
     Raster screen;
     const std::optional<MainWindowOnScreen> window = settledMainWindow(session, &screen);
@@ -159,6 +180,7 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     Raster expected = blankPicture(area.width, area.height);
     const Point press{75, 40};
     session.click(area.x + press.x, area.y + press.y);
+    pointerAway();
     stampShape(expected, BuildShapeSprites()[0], cellAt(press.x, press.y));
     const Raster drawn =
         test::crop(session.waitForScreen(
@@ -206,9 +228,7 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     std::this_thread::sleep_for(300ms);
     for (int i = 0; i < 50 && !backInside(); ++i)
         std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(backInside()) << "after a move: outer " << after->outer().x << ","
-                              << after->outer().y << " " << after->outer().width << "x"
-                              << after->outer().height;
+    EXPECT_TRUE(backInside()) << "after a move: outer " << describe(after);
 
     // Help & About, under exactly that title, centred on the work area by its whole frame.
     const Point helpAbout =
@@ -227,8 +247,7 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     for (int i = 0; i < 100 && !centred(); ++i)
         std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(help);
-    EXPECT_TRUE(centred()) << "Help & About at " << help->outer().x << "," << help->outer().y << " "
-                           << help->outer().width << "x" << help->outer().height;
+    EXPECT_TRUE(centred()) << "Help & About at " << describe(help);
 
     // Esc, once the main window has the keyboard again.
     const Point margin = window->onScreen({4, 4, 1, 1}).topLeft();
@@ -246,6 +265,25 @@ TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
     EXPECT_EQ(session.waitForExit(10s), 0);
 }
 
+} // namespace
+
+TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
+{
+    const test::Desktop &desktop = test::desktops().at(std::get<0>(GetParam()));
+    if (!desktop.installed())
+        GTEST_SKIP() << desktop.name << " is not installed";
+    expectEverythingWorks(desktop, std::get<1>(GetParam()));
+}
+
+// mutter on X11 (GNOME's window manager) reports its frame truthfully; its frame window is a pixel
+// larger on every side than what it draws, which must not count.
+TEST(CompositingDesktop, MutterFramesTheWindowOnTheWorkArea)
+{
+    const test::Desktop mutter{"mutter", {{"mutter", "--x11", "--replace"}}, false, "", ""};
+    ASSERT_TRUE(mutter.installed()) << "mutter is not installed";
+    expectEverythingWorks(mutter, {1024, 768});
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, Desktops,
                          testing::Combine(testing::Range<std::size_t>(0, test::desktops().size()),
                                           testing::Values(Screen{1024, 768}, Screen{1920, 1080})),
@@ -257,12 +295,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, Desktops,
                          });
 
 namespace {
-
-std::string describe(Rect r)
-{
-    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
-           std::to_string(r.height);
-}
 
 // The main window has settled with its frame exactly on `free` (the desktop's free area), every
 // control on it and in the client area, and the panels as a bare screen shows them.
@@ -294,6 +326,37 @@ Raster pictureWithCube(Rect area, int pictureWidth, int pictureHeight, Point pre
     Raster picture = blankPicture(pictureWidth, pictureHeight);
     stampShape(picture, BuildShapeSprites()[0], cellAt(press.x, press.y));
     return test::crop(picture, {0, 0, area.width, area.height});
+}
+
+// Where the sessions that keep a picture stamp their cube, in the drawing area.
+constexpr Point CubeAt{75, 40};
+
+// Starts the program on a bare session and stamps a cube at CubeAt: the drawing area it drew it
+// in, or none where the blank picture did not show.
+std::optional<Rect> drawACubeOnABareScreen(test::XSession &session)
+{
+    session.launch(CUBISCOPE_PROGRAM);
+    const std::optional<MainWindowOnScreen> bare = settledMainWindow(session);
+    if (!bare)
+        return std::nullopt;
+    const Rect area = bare->drawingArea();
+    session.click(area.x + CubeAt.x, area.y + CubeAt.y);
+    const Raster drawn = pictureWithCube(area, area.width, area.height, CubeAt);
+    session.waitForScreen([&](const Raster &shot) { return test::crop(shot, area) == drawn; }, 10s);
+    return area;
+}
+
+// The picture drawn in `bareArea` is kept at its size: the drawing area of `window` shows as much
+// of it as fits.
+void expectTheCubeKept(test::XSession &session, const MainWindowOnScreen &window, Rect bareArea)
+{
+    const Rect area = window.drawingArea();
+    const Raster expected = pictureWithCube(area, bareArea.width, bareArea.height, CubeAt);
+    const Raster shown =
+        test::crop(session.waitForScreen(
+                       [&](const Raster &shot) { return test::crop(shot, area) == expected; }, 10s),
+                   area);
+    EXPECT_EQ(test::pictureDifference(shown, expected), "");
 }
 
 } // namespace
@@ -404,15 +467,14 @@ TEST_P(ScaledDesktops, TheWindowSettlesOnTheWorkArea)
 
     // The layout for that client size in logical pixels, the frame counting whole logical
     // pixels: the drawing area shows the blank picture, each pixel a 2 x 2 block.
-    const LayoutSize size = layoutSize(
-        place->client.width / Scale + (place->frameLeft + place->frameRight + 1) / Scale,
-        place->client.height / Scale + (place->frameTop + place->frameBottom + 1) / Scale,
-        (place->frameLeft + place->frameRight + 1) / Scale,
-        (place->frameTop + place->frameBottom + 1) / Scale);
+    const Units units{{0, 0}, Scale};
+    const int frameWidth = units.logicalCeil(place->frameLeft + place->frameRight);
+    const int frameHeight = units.logicalCeil(place->frameTop + place->frameBottom);
+    const LayoutSize size =
+        layoutSize(units.logicalFloor(place->client.width) + frameWidth,
+                   units.logicalFloor(place->client.height) + frameHeight, frameWidth, frameHeight);
     const MainLayout layout = mainLayout(size.width, size.height);
-    const Rect area{place->client.x + layout.image.x * Scale,
-                    place->client.y + layout.image.y * Scale, layout.image.width * Scale,
-                    layout.image.height * Scale};
+    const Rect area = units.toDevice(layout.image).translated(place->client.topLeft());
     const Raster blank = blankPicture(layout.image.width, layout.image.height);
     Raster expected(area.width, area.height);
     for (int y = 0; y < area.height; ++y)
@@ -423,9 +485,9 @@ TEST_P(ScaledDesktops, TheWindowSettlesOnTheWorkArea)
                        [&](const Raster &shot) { return test::crop(shot, area) == expected; }, 10s),
                    area);
     EXPECT_EQ(test::pictureDifference(shown, expected), "");
-    const Rect exit = layout.exit.translated(layout.controlPanel.topLeft());
-    const Point exitOnScreen{place->client.x + (exit.x + exit.width / 2) * Scale,
-                             place->client.y + (exit.y + exit.height / 2) * Scale};
+    const Rect exit = units.toDevice(layout.exit.translated(layout.controlPanel.topLeft()))
+                          .translated(place->client.topLeft());
+    const Point exitOnScreen{exit.x + exit.width / 2, exit.y + exit.height / 2};
     EXPECT_TRUE(test::contains(workArea, exitOnScreen));
     session.click(exitOnScreen.x, exitOnScreen.y);
     EXPECT_EQ(session.waitForExit(10s), 0);
@@ -448,16 +510,8 @@ TEST_P(LateDesktops, TheWindowMovesIntoTheFreeAreaAndKeepsThePicture)
         GTEST_SKIP() << desktop.name << " is not installed";
     test::XSession session(1024, 768);
     ASSERT_TRUE(session.running());
-    session.launch(CUBISCOPE_PROGRAM);
-    Raster screen;
-    const std::optional<MainWindowOnScreen> bare = settledMainWindow(session, &screen);
-    ASSERT_TRUE(bare) << "the blank picture did not show";
-    const Point press{75, 40};
-    const Rect bareArea = bare->drawingArea();
-    session.click(bareArea.x + press.x, bareArea.y + press.y);
-    const Raster drawn = pictureWithCube(bareArea, bareArea.width, bareArea.height, press);
-    session.waitForScreen([&](const Raster &shot) { return test::crop(shot, bareArea) == drawn; },
-                          10s);
+    const std::optional<Rect> bareArea = drawACubeOnABareScreen(session);
+    ASSERT_TRUE(bareArea) << "the blank picture did not show";
 
     ASSERT_TRUE(session.startDesktop(desktop));
     const Rect workArea = session.workArea();
@@ -472,14 +526,7 @@ TEST_P(LateDesktops, TheWindowMovesIntoTheFreeAreaAndKeepsThePicture)
     ASSERT_TRUE(place);
     window.emplace(*place);
     expectFitsWithEveryControl(session, *window, workArea);
-    // The picture is kept at its size: the smaller drawing area shows as much of it as fits.
-    const Rect area = window->drawingArea();
-    const Raster expected = pictureWithCube(area, bareArea.width, bareArea.height, press);
-    const Raster shown =
-        test::crop(session.waitForScreen(
-                       [&](const Raster &shot) { return test::crop(shot, area) == expected; }, 10s),
-                   area);
-    EXPECT_EQ(test::pictureDifference(shown, expected), "");
+    expectTheCubeKept(session, *window, *bareArea);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, LateDesktops, testing::Values("openbox", "icewm"),
@@ -554,4 +601,119 @@ TEST(TilingDesktop, TheWindowLeavesTheBarFreeAndKeepsThePictureWhenTiled)
             [&](const Raster &shot) { return test::crop(shot, fullArea) == whole; }, 10s),
         fullArea);
     EXPECT_EQ(test::pictureDifference(back, whole), "") << "the whole picture, back";
+}
+
+namespace {
+
+// The window manager that runs now, by the window it names itself on; empty without one.
+std::string windowManagerOf(test::XSession &session)
+{
+    const std::string check = session.command({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    return check.find("window id") == std::string::npos ? std::string() : check;
+}
+
+// What i3's bar and the docks leave free above them, the screen down to the highest of them, once
+// they are all there and stand still (i3 moves its bar up when a dock comes, and starts a new bar
+// when it is replaced); none where they do not.
+std::optional<Rect> freeAboveDocks(test::XSession &session, const std::vector<std::string> &docks)
+{
+    std::optional<Rect> before;
+    for (int i = 0; i < 50; ++i) {
+        std::optional<Rect> free = Rect{0, 0, 1024, 768};
+        for (const std::string &dock : docks) {
+            const std::optional<test::WindowPlace> place = session.windowPlace(dock);
+            if (!place)
+                free.reset();
+            else if (free)
+                free->height = std::min(free->height, place->outer().y);
+        }
+        if (free && free == before)
+            return free;
+        before = free;
+        std::this_thread::sleep_for(200ms);
+    }
+    return std::nullopt;
+}
+
+// Waits until the main window, frame included, stands exactly on `free`.
+std::optional<test::WindowPlace> waitUntilOn(test::XSession &session, Rect free)
+{
+    std::optional<test::WindowPlace> place;
+    for (int i = 0; i < 100; ++i) {
+        place = session.windowPlace("^Cubiscope$");
+        if (place && place->frameTop > 0 && place->outer() == free)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    return place;
+}
+
+} // namespace
+
+// i3 starts after the program, a dock (tint2) is added along the bottom beside i3's bar, and i3
+// is replaced by a new i3: after each change the window, frame included, takes exactly what the
+// bar and the docks leave free, with every control on it, and keeps the picture drawn at the
+// start.
+TEST(TilingDesktop, TheWindowFollowsI3StartingLateADockAndAReplacement)
+{
+    const test::Desktop &i3 = test::desktop("i3");
+    const test::Desktop tint2{"tint2", {{"tint2"}}, false, "", ""};
+    ASSERT_TRUE(i3.installed() && tint2.installed()) << "i3 or tint2 is not installed";
+    test::XSession session(1024, 768);
+    ASSERT_TRUE(session.running());
+    const std::optional<Rect> bareArea = drawACubeOnABareScreen(session);
+    ASSERT_TRUE(bareArea) << "the blank picture did not show";
+
+    const auto expectFitsAndKeepsThePicture = [&](Rect free, const char *after) {
+        SCOPED_TRACE(after);
+        const std::optional<test::WindowPlace> place = waitUntilOn(session, free);
+        ASSERT_TRUE(place) << "no window";
+        const MainWindowOnScreen window(*place);
+        expectFitsWithEveryControl(session, window, free);
+        expectTheCubeKept(session, window, *bareArea);
+    };
+
+    ASSERT_TRUE(session.startDesktop(i3)) << "i3 did not start";
+    const std::optional<Rect> belowBar = freeAboveDocks(session, {"^i3bar"});
+    ASSERT_TRUE(belowBar && belowBar->height < 768) << "no bar";
+    expectFitsAndKeepsThePicture(*belowBar, "i3 started late");
+
+    // The dock and the new i3 run with settings of their own, and end with the test.
+    struct Beside {
+        std::string home;
+        std::vector<pid_t> started;
+        ~Beside()
+        {
+            for (auto pid = started.rbegin(); pid != started.rend(); ++pid)
+                test::stopProcess(*pid);
+            std::filesystem::remove_all(home);
+        }
+    } beside;
+    char folder[] = "/tmp/cubiscope-beside-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    beside.home = folder;
+    const std::vector<std::string> environment{
+        "DISPLAY=" + session.display(), "HOME=" + beside.home, "XDG_CONFIG_HOME=" + beside.home};
+    ASSERT_EQ(
+        test::runCommand({"sh", "-c", "mkdir -p \"$HOME/i3\" && cp /etc/i3/config \"$HOME/i3/\""},
+                         environment),
+        0);
+
+    // The dock takes its place at the bottom edge and i3 puts its bar above it.
+    beside.started.push_back(test::startProcess(tint2.commands.front(), environment));
+    std::optional<Rect> belowDocks;
+    for (int i = 0; i < 20 && !(belowDocks && belowDocks->height < belowBar->height); ++i)
+        belowDocks = freeAboveDocks(session, {"^i3bar", "^tint2$"});
+    ASSERT_TRUE(belowDocks && belowDocks->height < belowBar->height) << "the dock took no room";
+    expectFitsAndKeepsThePicture(*belowDocks, "a dock added");
+
+    // A new i3 takes over from the first, and frames the window anew.
+    const std::string first = windowManagerOf(session);
+    beside.started.push_back(test::startProcess({"i3", "--replace"}, environment));
+    for (int i = 0; i < 100 && windowManagerOf(session) == first; ++i)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_NE(windowManagerOf(session), first) << "i3 was not replaced";
+    const std::optional<Rect> afterReplacing = freeAboveDocks(session, {"^i3bar", "^tint2$"});
+    ASSERT_TRUE(afterReplacing) << "no bar or no dock";
+    expectFitsAndKeepsThePicture(*afterReplacing, "i3 replaced");
 }

@@ -75,9 +75,12 @@ std::optional<MainWindowOnScreen> settledMainWindow(XSession &session, Raster *s
             const Rect area = window.drawingArea();
             const Raster shown =
                 screen ? crop(*screen = session.screenshot(), area) : session.screenshot(area);
-            if (shown == blankPicture(area.width, area.height) &&
-                session.windowPlace("^Cubiscope$")->client == place->client)
-                return window;
+            if (shown == blankPicture(area.width, area.height)) {
+                // Still there once the picture has been read.
+                const std::optional<WindowPlace> after = session.windowPlace("^Cubiscope$");
+                if (after && after->client == place->client)
+                    return window;
+            }
         }
         before = place;
         std::this_thread::sleep_for(100ms);

@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include "core/WindowPlacement.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
@@ -16,41 +18,6 @@ namespace cubiscope::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The frame round a client area, from the window manager's report of it (_NET_FRAME_EXTENTS:
-// left, right, top, bottom) and the window it put the client in, the last below the root. A
-// window manager that reports no frame (i3) draws one all the same: that window. One that
-// reports a frame narrower than that window by the same few pixels on every side draws a border
-// it leaves out (xfwm4); other differences are invisible borders and shadows.
-WindowPlace framed(Rect client, const std::vector<std::uint32_t> &reported,
-                   std::optional<Rect> outer)
-{
-    WindowPlace place;
-    place.client = client;
-    const bool hasReport = reported.size() == 4;
-    if (hasReport) {
-        place.frameLeft = static_cast<int>(reported[0]);
-        place.frameRight = static_cast<int>(reported[1]);
-        place.frameTop = static_cast<int>(reported[2]);
-        place.frameBottom = static_cast<int>(reported[3]);
-    }
-    if (!outer)
-        return place;
-    const Rect f = *outer;
-    const int left = std::max(client.x - f.x, 0);
-    const int top = std::max(client.y - f.y, 0);
-    const int right = std::max(f.right() - client.right(), 0);
-    const int bottom = std::max(f.bottom() - client.bottom(), 0);
-    const int border = left - place.frameLeft;
-    if (hasReport && !(border > 0 && border <= 8 && top - place.frameTop == border &&
-                       right - place.frameRight == border && bottom - place.frameBottom == border))
-        return place;
-    place.frameLeft = left;
-    place.frameTop = top;
-    place.frameRight = right;
-    place.frameBottom = bottom;
-    return place;
-}
 
 } // namespace
 
@@ -315,13 +282,38 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
     const std::optional<Rect> client = m_windows->place(window);
     if (!client || client->width <= 0)
         return std::nullopt;
-    // The window that the window manager put this one in: the last below the root.
+    // The frame window that the window manager put this one in, the last below the root, and
+    // its own windows besides the one holding the client; the program's own rule says what shows
+    // of it.
+    FrameReport report;
+    if (const std::vector<std::uint32_t> reported =
+            m_windows->numbers(window, "_NET_FRAME_EXTENTS");
+        reported.size() == 4)
+        report.reported = Margins{static_cast<int>(reported[0]), static_cast<int>(reported[2]),
+                                  static_cast<int>(reported[1]), static_cast<int>(reported[3])};
     WindowId frame = window;
+    WindowId holding = window;
     for (WindowId up = m_windows->parent(frame); up != 0 && m_windows->parent(up) != 0;
-         up = m_windows->parent(up))
+         up = m_windows->parent(up)) {
+        holding = frame;
         frame = up;
-    return framed(*client, m_windows->numbers(window, "_NET_FRAME_EXTENTS"),
-                  frame == window ? std::nullopt : m_windows->place(frame));
+    }
+    if (frame != window) {
+        report.frameWindow = m_windows->place(frame);
+        for (const WindowId part : m_windows->children(frame))
+            if (part != holding)
+                if (const std::optional<Rect> partPlace = m_windows->place(part))
+                    report.frameParts.push_back(*partPlace);
+    }
+    WindowPlace place;
+    place.client = *client;
+    if (const std::optional<Margins> shown = visibleFrame(report, place.client)) {
+        place.frameLeft = shown->left;
+        place.frameTop = shown->top;
+        place.frameRight = shown->right;
+        place.frameBottom = shown->bottom;
+    }
+    return place;
 }
 
 Rect XSession::workArea()

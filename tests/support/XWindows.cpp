@@ -178,6 +178,18 @@ WindowId XWindows::parent(WindowId window)
     return tree ? tree->parent : 0;
 }
 
+std::vector<WindowId> XWindows::children(WindowId window)
+{
+    if (!connected())
+        return {};
+    const auto tree =
+        answer(xcb_query_tree_reply, m_connection, xcb_query_tree(m_connection, window));
+    if (!tree)
+        return {};
+    const xcb_window_t *first = xcb_query_tree_children(tree.get());
+    return {first, first + xcb_query_tree_children_length(tree.get())};
+}
+
 WindowId XWindows::root()
 {
     return connected() ? m_root : 0;

@@ -41,6 +41,8 @@ public:
     std::optional<Rect> place(WindowId window);
     // The window's parent; 0 for the root window or no such window.
     WindowId parent(WindowId window);
+    // The window's own windows, bottom first; none for no such window.
+    std::vector<WindowId> children(WindowId window);
     WindowId root();
 
     // A property of 32-bit numbers (CARDINAL, WINDOW), empty when the window has none.

@@ -2,13 +2,12 @@
 
 #include "core/TriBarPicture.h"
 #include "widgets/AccessibleInterfaces.h"
+#include "widgets/DesktopService.h"
 #include "widgets/QtImages.h"
-#include "widgets/WindowPlacement.h"
 #include "widgets/controls/BevelPanel.h"
 #include "widgets/controls/ClassicLook.h"
 #include "widgets/controls/PageControl.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QLabel>
@@ -251,23 +250,12 @@ TAboutForm::TAboutForm(const std::vector<MaskedImage> &sprites)
     centreOnScreen();
 }
 
-// Centres the whole window, frame and title bar included, on what the desktop leaves free. Until
-// the window manager has framed this window, the frame it gave the window that opens this one is
-// the best guess; once this one's own frame is known, the window is centred by it for good.
+// Centres the whole window, frame and title bar included, on what the desktop leaves free, until
+// that is final (see centreOnFreeArea).
 void TAboutForm::centreOnScreen()
 {
-    if (m_centred || compositorPlacesWindows())
-        return;
-    QMargins frame = frameOf(*this);
-    if (frame.isNull()) {
-        if (const QWidget *opener = QApplication::activeWindow())
-            frame = frameOf(*opener);
-    } else {
-        m_centred = true;
-    }
-    const QPoint at = centredOuterPosition(ClientSize, frame, freeArea());
-    if (pos() != at)
-        move(at);
+    if (!m_centred)
+        m_centred = centreOnFreeArea(*this);
 }
 
 void TAboutForm::moveEvent(QMoveEvent *event)

@@ -1,6 +1,6 @@
 #include "FileMessageBox.h"
 
-#include "widgets/WindowPlacement.h"
+#include "widgets/DesktopService.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

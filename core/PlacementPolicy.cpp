@@ -1,0 +1,124 @@
+#include "PlacementPolicy.h"
+
+#include <algorithm>
+
+namespace cubiscope {
+
+PlacementActions PlacementPolicy::observe(const Observation &now)
+{
+    PlacementActions actions;
+    const DesktopReport &desktop = now.desktop;
+    const bool compositorPlaces = desktop.compositorPlaces;
+    // Where the compositor places windows, the frame is the toolkit's own and changes nothing.
+    const Desktop identity{desktop, compositorPlaces ? std::nullopt : now.window.frame,
+                           now.windowManager, now.frameWindow};
+    if (identity != m_desktop) {
+        m_desktop = identity;
+        m_requestsLeft = MaxRequests;
+        m_movesLeft = MaxRequests;
+        m_settled = false;
+        m_last.reset();
+        m_answers.clear();
+    }
+    const Situation situation{now.client, now.maximised};
+    // The first situation other than the one a request was made in, or the first configure since,
+    // is the desktop's answer.
+    if (m_last && !m_lastAnswered &&
+        (situation != m_last->situation || now.configures != m_lastConfigures)) {
+        m_answers.push_back({m_last->request, situation, true});
+        m_lastAnswered = true;
+    }
+
+    // The whole free area from its top-left corner; where the desktop has answered that request by
+    // putting the window a little further in, the free area from there on (see windowArea), unless
+    // the window has come to the corner since.
+    const Units units = desktop.units();
+    WindowReport there = now.window;
+    there.clientPosition.reset();
+    WindowTarget target = placeWindow(desktop, there);
+    const bool atCorner = now.client && *now.client == units.toDevice(target.client);
+    if (const std::optional<Point> insisted = givenPlace(Request{target.client});
+        insisted && !compositorPlaces && !atCorner) {
+        there.clientPosition = insisted;
+        target = placeWindow(desktop, there);
+    }
+    const Request request = compositorPlaces ? Request{} : Request{target.client};
+    if (!now.client) {
+        // Shown first where it belongs, so that the desktop need not move or resize it once it is
+        // on the screen. That is no request to the desktop yet, except to be maximised.
+        if (m_shownAt != target.client) {
+            m_shownAt = target.client;
+            actions.place = target.client;
+            actions.fixedSize = !compositorPlaces;
+        }
+        if (compositorPlaces && !m_last)
+            ask(actions, request, now);
+        layOut(actions, target.layout);
+        return actions;
+    }
+
+    const bool inPlace = compositorPlaces
+                             ? now.maximised
+                             : *now.client == units.toDevice(target.client) && !now.maximised;
+    // Moved or resized by someone else once it had settled: that is a change too, a bounded
+    // number of times.
+    if (!inPlace && m_settled) {
+        m_requestsLeft = m_movesLeft > 0 ? MaxRequests : 0;
+        m_movesLeft = std::max(m_movesLeft - 1, 0);
+    }
+    m_settled = inPlace;
+    const bool pending = m_last && !m_lastAnswered && m_last->request == request;
+    const bool framed = compositorPlaces || !now.awaitingFrame;
+    if (!inPlace && framed && m_requestsLeft > 0 && !pending && !answered(request, situation))
+        ask(actions, request, now);
+    layOut(actions, layoutFor(desktop, now.window, units.logicalFloor(now.client->width),
+                              units.logicalFloor(now.client->height)));
+    return actions;
+}
+
+std::optional<Point> PlacementPolicy::givenPlace(const Request &request) const
+{
+    const auto found = std::find_if(m_answers.rbegin(), m_answers.rend(), [&](const Answer &a) {
+        return a.given && a.request == request && a.situation.client;
+    });
+    if (found == m_answers.rend())
+        return std::nullopt;
+    return found->situation.client->topLeft();
+}
+
+bool PlacementPolicy::answered(const Request &request, const Situation &situation) const
+{
+    // A compositor that did not maximise the window when asked will not: it keeps the window as
+    // it sees fit (tiled), and the window takes that.
+    return std::any_of(m_answers.begin(), m_answers.end(), [&](const Answer &answer) {
+        return answer.request == request && (!request.place || answer.situation == situation);
+    });
+}
+
+void PlacementPolicy::ask(PlacementActions &actions, const Request &request, const Observation &now)
+{
+    const Situation situation{now.client, now.maximised};
+    --m_requestsLeft;
+    m_last = Answer{request, situation};
+    m_lastConfigures = now.configures;
+    m_lastAnswered = false;
+    // Back where it was asked from, the window has had its answer.
+    if (situation.client)
+        m_answers.push_back({request, situation, false});
+    if (request.place) {
+        actions.place = request.place;
+        actions.fixedSize = true;
+    } else {
+        actions.maximise = true;
+    }
+}
+
+void PlacementPolicy::layOut(PlacementActions &actions, LayoutSize size)
+{
+    if (m_laidOutFor == size)
+        return;
+    m_laidOutFor = size;
+    actions.layOut = size;
+}
+
+} // namespace cubiscope

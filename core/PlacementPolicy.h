@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Geometry.h"
+#include "Layout.h"
+#include "WindowPlacement.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace cubiscope {
+
+// What the desktop shows of itself and of the main window at one moment, as the platform's
+// adapter gathers it: positions and sizes in device pixels.
+struct Observation {
+    DesktopReport desktop;
+    WindowReport window;        // the frame and where the client area stands
+    std::optional<Rect> client; // the client area on the screen; none until it is shown
+    bool maximised = false;     // the desktop shows the window maximised or full-screen
+    // The window manager that runs now (0 for none; another number for another one) and the frame
+    // window it put the main window in: either changing is a change of the desktop.
+    std::uint32_t windowManager = 0;
+    std::uint32_t frameWindow = 0;
+    bool awaitingFrame = false; // a window manager runs but has not framed the window yet
+    // How many times the desktop has configured the window so far, where the platform tells: a
+    // window manager that will not do what it is asked says so with a configure that changes
+    // nothing.
+    std::uint32_t configures = 0;
+    friend bool operator==(const Observation &, const Observation &) = default;
+};
+
+// What the main window is to do about what it has observed; nothing where every field is empty.
+struct PlacementActions {
+    std::optional<Rect> place;        // ask for this client area, in logical pixels,
+    bool fixedSize = true;            //   as a fixed size (or only as a first size)
+    bool maximise = false;            // ask to be maximised
+    std::optional<LayoutSize> layOut; // lay the window out for this size
+    friend bool operator==(const PlacementActions &, const PlacementActions &) = default;
+};
+
+// The placement policy: what the main window asks of the desktop, and when, on any platform.
+// Before it is shown it takes the place that placeWindow() gives (where the compositor places
+// windows, it asks to be maximised instead). Once shown it asks again only when the desktop
+// changes under it (a window manager comes, goes or is replaced, the frame, the free area or the
+// monitor changes) or someone else moves or resizes it after it has settled, at most
+// MaxRequests times for each such change, and never again for an answer already given: a
+// request the desktop has not answered yet, or answered by putting the window where it stands
+// now. A compositor that has not maximised the window when asked keeps it as it sees fit (a
+// tiling one tiles it), and is not asked again for that desktop; moves by someone else are
+// answered MaxRequests times, then left alone. Where the desktop insists on another size or
+// place, the window takes it and is laid out for the part of it on the free area, so that every
+// control stays reachable.
+class PlacementPolicy {
+public:
+    static constexpr int MaxRequests = 3;
+
+    PlacementActions observe(const Observation &now);
+
+private:
+    // What is asked of the desktop: a place and size, or to be maximised.
+    struct Request {
+        std::optional<Rect> place; // none: to be maximised
+        friend bool operator==(const Request &, const Request &) = default;
+    };
+    // Where the window stands and how: the situation that answers a request.
+    struct Situation {
+        std::optional<Rect> client;
+        bool maximised = false;
+        friend bool operator==(const Situation &, const Situation &) = default;
+    };
+    struct Answer {
+        Request request;
+        Situation situation;
+        bool given = true; // where the desktop put the window, or where it stood when asked
+        friend bool operator==(const Answer &, const Answer &) = default;
+    };
+    // What tells one desktop from another: a change of any of it is a change of the desktop.
+    struct Desktop {
+        DesktopReport report;
+        std::optional<Margins> frame;
+        std::uint32_t windowManager = 0;
+        std::uint32_t frameWindow = 0;
+        friend bool operator==(const Desktop &, const Desktop &) = default;
+    };
+
+    // Where the desktop last put the client area in answer to `request`, if it has answered.
+    std::optional<Point> givenPlace(const Request &request) const;
+    // Whether the desktop has answered `request` by putting the window so, or the window stood so
+    // when it asked.
+    bool answered(const Request &request, const Situation &situation) const;
+    void ask(PlacementActions &actions, const Request &request, const Observation &now);
+    void layOut(PlacementActions &actions, LayoutSize size);
+
+    std::optional<Desktop> m_desktop;
+    int m_requestsLeft = MaxRequests;
+    int m_movesLeft = MaxRequests;      // moves by someone else that may still be answered
+    bool m_settled = false;             // the window stood where it belongs when last observed
+    std::optional<Answer> m_last;       // the last request, with the situation it was made in
+    std::uint32_t m_lastConfigures = 0; // and the configures until then
+    bool m_lastAnswered = false;
+    std::vector<Answer> m_answers; // what the desktop has made of each request
+    std::optional<Rect> m_shownAt; // the place taken before the window was shown
+    std::optional<LayoutSize> m_laidOutFor;
+};
+
+} // namespace cubiscope

@@ -1,0 +1,441 @@
+// The placement's adapter for the X server: what the window manager and the docks report, and
+// where the server has the main window and its frame, read through the toolkit's xcb connection.
+
+#include "PlacementAdapters.h"
+#include "QtImages.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace cubiscope {
+namespace {
+
+template <typename Reply> using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply> XcbReply<Reply> owned(Reply *reply)
+{
+    return {reply, &std::free};
+}
+
+// The X server as the program sees it: the connection, the root window and the atoms it reads.
+struct X11 {
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t workArea = XCB_ATOM_NONE;
+    xcb_atom_t currentDesktop = XCB_ATOM_NONE;
+    xcb_atom_t supportingWmCheck = XCB_ATOM_NONE;
+    xcb_atom_t supported = XCB_ATOM_NONE;
+    xcb_atom_t clientList = XCB_ATOM_NONE;
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
+    xcb_atom_t requestFrameExtents = XCB_ATOM_NONE;
+    xcb_atom_t strutPartial = XCB_ATOM_NONE;
+    xcb_atom_t strut = XCB_ATOM_NONE;
+};
+
+// The X server, where the program runs on the X11 platform; other platforms may offer a
+// connection too, which does not serve their windows.
+const X11 *x11()
+{
+    static X11 server;
+    const auto *native =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!native || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    xcb_connection_t *connection = native->connection();
+    if (server.connection == connection)
+        return &server;
+    server.connection = connection;
+    server.root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::pair<const char *, xcb_atom_t *> names[] = {
+        {"_NET_WORKAREA", &server.workArea},
+        {"_NET_CURRENT_DESKTOP", &server.currentDesktop},
+        {"_NET_SUPPORTING_WM_CHECK", &server.supportingWmCheck},
+        {"_NET_SUPPORTED", &server.supported},
+        {"_NET_CLIENT_LIST", &server.clientList},
+        {"_NET_FRAME_EXTENTS", &server.frameExtents},
+        {"_NET_REQUEST_FRAME_EXTENTS", &server.requestFrameExtents},
+        {"_NET_WM_STRUT_PARTIAL", &server.strutPartial},
+        {"_NET_WM_STRUT", &server.strut}};
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (const auto &[name, atom] : names)
+        cookies.push_back(xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name));
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        const auto reply = owned(xcb_intern_atom_reply(connection, cookies[i], nullptr));
+        *names[i].second = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    return &server;
+}
+
+xcb_get_property_cookie_t askProperty(const X11 &x, xcb_window_t window, xcb_atom_t name)
+{
+    return xcb_get_property(x.connection, 0, window, name, XCB_ATOM_ANY, 0, 1024);
+}
+
+// The 32-bit values of a property asked for; none when the window has no such property.
+std::optional<std::vector<std::uint32_t>> propertyReply(const X11 &x,
+                                                        xcb_get_property_cookie_t cookie)
+{
+    const auto reply = owned(xcb_get_property_reply(x.connection, cookie, nullptr));
+    if (!reply || reply->format != 32 || reply->type == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(values,
+                                      values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+std::optional<std::vector<std::uint32_t>> property(const X11 &x, xcb_window_t window,
+                                                   xcb_atom_t name)
+{
+    return propertyReply(x, askProperty(x, window, name));
+}
+
+// A window's parent and children; none for a window that is gone.
+struct Tree {
+    xcb_window_t parent = XCB_WINDOW_NONE;
+    std::vector<xcb_window_t> children;
+};
+
+Tree treeReply(const X11 &x, xcb_query_tree_cookie_t cookie)
+{
+    const auto tree = owned(xcb_query_tree_reply(x.connection, cookie, nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t *first = xcb_query_tree_children(tree.get());
+    return {tree->parent, {first, first + xcb_query_tree_children_length(tree.get())}};
+}
+
+Tree treeOf(const X11 &x, xcb_window_t window)
+{
+    return treeReply(x, xcb_query_tree(x.connection, window));
+}
+
+// A window's place in its parent, its border included.
+std::optional<Rect> geometryReply(const X11 &x, xcb_get_geometry_cookie_t cookie)
+{
+    const auto geometry = owned(xcb_get_geometry_reply(x.connection, cookie, nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const int border = 2 * geometry->border_width;
+    return Rect{geometry->x, geometry->y, geometry->width + border, geometry->height + border};
+}
+
+std::optional<Rect> geometryOf(const X11 &x, xcb_window_t window)
+{
+    return geometryReply(x, xcb_get_geometry(x.connection, window));
+}
+
+// The window manager that runs now, by the window it names itself on; none where the root names
+// a window that is gone, as after the window manager has ended.
+xcb_window_t windowManager(const X11 &x)
+{
+    const auto check = property(x, x.root, x.supportingWmCheck);
+    if (!check || check->empty())
+        return XCB_WINDOW_NONE;
+    const auto own = property(x, (*check)[0], x.supportingWmCheck);
+    const bool alive = own && !own->empty() && (*own)[0] == (*check)[0];
+    return alive ? xcb_window_t((*check)[0]) : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// What the docks keep: every window on the root and every window within those (window managers
+// frame docks too) is asked for its struts at once, and the mapped ones count.
+std::vector<Strut> dockStruts(const X11 &x, int screenWidth, int screenHeight)
+{
+    std::vector<xcb_window_t> windows = treeOf(x, x.root).children;
+    std::vector<xcb_query_tree_cookie_t> trees;
+    for (xcb_window_t w : windows)
+        trees.push_back(xcb_query_tree(x.connection, w));
+    for (xcb_query_tree_cookie_t cookie : trees) {
+        const std::vector<xcb_window_t> inner = treeReply(x, cookie).children;
+        windows.insert(windows.end(), inner.begin(), inner.end());
+    }
+    struct Asked {
+        xcb_get_property_cookie_t partial, whole;
+        xcb_get_window_attributes_cookie_t attributes;
+    };
+    std::vector<Asked> asked;
+    for (xcb_window_t w : windows)
+        asked.push_back({askProperty(x, w, x.strutPartial), askProperty(x, w, x.strut),
+                         xcb_get_window_attributes(x.connection, w)});
+    // The mapped docks, with where each stands on the screen.
+    struct Dock {
+        std::vector<std::uint32_t> strut;
+        xcb_translate_coordinates_cookie_t where;
+        xcb_get_geometry_cookie_t size;
+    };
+    std::vector<Dock> docks;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        const auto partial = propertyReply(x, asked[i].partial);
+        const auto whole = propertyReply(x, asked[i].whole);
+        const auto attributes =
+            owned(xcb_get_window_attributes_reply(x.connection, asked[i].attributes, nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || (!partial && !whole))
+            continue;
+        docks.push_back({partial ? *partial : *whole,
+                         xcb_translate_coordinates(x.connection, windows[i], x.root, 0, 0),
+                         xcb_get_geometry(x.connection, windows[i])});
+    }
+    std::vector<Strut> struts;
+    for (const Dock &dock : docks) {
+        const auto where =
+            owned(xcb_translate_coordinates_reply(x.connection, dock.where, nullptr));
+        const std::optional<Rect> size = geometryReply(x, dock.size);
+        std::optional<Rect> stands;
+        if (where && size)
+            stands = Rect{where->dst_x, where->dst_y, size->width, size->height};
+        const auto found = strutsOf(dock.strut, screenWidth, screenHeight, stands);
+        struts.insert(struts.end(), found.begin(), found.end());
+    }
+    return struts;
+}
+
+DesktopReport desktopReport(const X11 &x, const QScreen *screen)
+{
+    DesktopReport report = toolkitDesktopReport(screen);
+    report.workArea.reset();
+    report.monitors = int(QGuiApplication::screens().size());
+    const auto current = property(x, x.root, x.currentDesktop);
+    const std::size_t desktop = current && !current->empty() ? (*current)[0] : 0;
+    if (const auto area = property(x, x.root, x.workArea); area && area->size() >= 4) {
+        const std::size_t at = area->size() >= 4 * (desktop + 1) ? 4 * desktop : 0;
+        report.workArea = Rect{int((*area)[at]), int((*area)[at + 1]), int((*area)[at + 2]),
+                               int((*area)[at + 3])};
+    }
+    report.screen = geometryOf(x, x.root).value_or(report.monitor);
+    if (report.monitors > 1 || !report.workArea)
+        report.struts = dockStruts(x, report.screen.width, report.screen.height);
+    // On Xwayland the compositor is the window manager; one that says nothing of what its panels
+    // keep (sway) places and tiles windows itself, beside them.
+    report.compositorPlaces =
+        screen && screen->name().startsWith(QLatin1String("XWAYLAND")) && !report.workArea;
+    return report;
+}
+
+// The X server's side of the main window: it gathers what the server reports of the desktop and
+// of the window and its frame, and asks the window manager through the toolkit's window.
+class X11Adapter final : public PlacementAdapter, public QAbstractNativeEventFilter {
+public:
+    X11Adapter(const X11 &x, QWidget &window, std::function<void()> changed)
+        : m_x(x), m_window(window), m_changed(std::move(changed))
+    {
+        m_id = static_cast<xcb_window_t>(m_window.winId());
+        // Property changes on the root tell of a window manager coming or going, of the work
+        // area and of windows coming and going (docks among them); the toolkit asks for them
+        // too, and the mask is shared, so it is only added to.
+        const auto attributes = owned(xcb_get_window_attributes_reply(
+            x.connection, xcb_get_window_attributes(x.connection, x.root), nullptr));
+        const std::uint32_t mask =
+            (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(x.connection, x.root, XCB_CW_EVENT_MASK, &mask);
+        askForFrame();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~X11Adapter() override
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
+    }
+
+    Observation observe() override
+    {
+        Observation now;
+        now.desktop = desktopReport(m_x, QGuiApplication::primaryScreen());
+        m_units = now.desktop.units();
+        now.windowManager = windowManager(m_x);
+        now.maximised = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        const auto attributes = owned(xcb_get_window_attributes_reply(
+            m_x.connection, xcb_get_window_attributes(m_x.connection, m_id), nullptr));
+        const bool shown =
+            m_window.isVisible() && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        if (shown) {
+            const auto where = owned(xcb_translate_coordinates_reply(
+                m_x.connection, xcb_translate_coordinates(m_x.connection, m_id, m_x.root, 0, 0),
+                nullptr));
+            const auto size = geometryOf(m_x, m_id);
+            if (where && size) {
+                now.client = Rect{where->dst_x, where->dst_y, size->width, size->height};
+                now.window.clientPosition = now.client->topLeft();
+            }
+        }
+        FrameReport frame;
+        if (const auto extents = property(m_x, m_id, m_x.frameExtents);
+            extents && extents->size() == 4)
+            frame.reported = Margins{int((*extents)[0]), int((*extents)[2]), int((*extents)[1]),
+                                     int((*extents)[3])};
+        if (now.client)
+            frameWindow(frame, now);
+        now.window.frame = now.client ? visibleFrame(frame, *now.client) : frame.reported;
+        if (!now.window.frame && now.windowManager == XCB_WINDOW_NONE)
+            now.window.frame = Margins{};
+        now.awaitingFrame = now.client && !now.window.frame;
+        now.configures = m_configures;
+        return now;
+    }
+
+    void apply(const PlacementActions &actions) override
+    {
+        if (actions.place) {
+            const QRect rect = toQRect(*actions.place);
+            if (!actions.fixedSize) {
+                m_window.resize(rect.size());
+            } else {
+                // A maximised window has a size of its own: that is undone.
+                const Qt::WindowStates state = m_window.windowState();
+                if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+                    m_window.setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+                // The old fixed size, which would keep the window from taking the new one, is let
+                // go first, so that the place and the size go out in one request, and the new
+                // one is fixed after it (a hint to the window manager, no further request).
+                m_window.setMinimumSize(0, 0);
+                m_window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                if (m_window.geometry() != rect || !m_window.isVisible()) {
+                    m_window.setGeometry(rect);
+                } else {
+                    // The toolkit takes the window to be there already (a window manager that
+                    // took over has put it elsewhere since) and would ask for nothing.
+                    const Rect device = m_units.toDevice(*actions.place);
+                    const std::uint32_t values[] = {
+                        std::uint32_t(device.x), std::uint32_t(device.y),
+                        std::uint32_t(device.width), std::uint32_t(device.height)};
+                    xcb_configure_window(m_x.connection, m_id,
+                                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                         values);
+                    xcb_flush(m_x.connection);
+                }
+                m_window.setFixedSize(rect.size());
+            }
+        }
+        if (actions.maximise)
+            m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *e = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if ((e->window == m_x.root &&
+                 (e->atom == m_x.workArea || e->atom == m_x.supportingWmCheck ||
+                  e->atom == m_x.currentDesktop || e->atom == m_x.clientList)) ||
+                (e->window == m_id && e->atom == m_x.frameExtents))
+                m_changed();
+            // A window manager that comes later is asked for the frame it will draw.
+            if (e->window == m_x.root && e->atom == m_x.supportingWmCheck)
+                askForFrame();
+            break;
+        }
+        case XCB_REPARENT_NOTIFY:
+            if (reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window == m_id)
+                m_changed();
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            // Sent also where the window manager leaves the window as it was (a synthetic one).
+            if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == m_id) {
+                ++m_configures;
+                m_changed();
+            }
+            break;
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+            if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window == m_id)
+                m_changed();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Asks the window manager, where it offers to tell, which frame it will draw round the window
+    // before it frames it. The answer comes as a change of the window's property, an event like
+    // any other: nothing waits for it.
+    void askForFrame()
+    {
+        const auto supported = property(m_x, m_x.root, m_x.supported);
+        if (!supported || std::find(supported->begin(), supported->end(),
+                                    m_x.requestFrameExtents) == supported->end())
+            return;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_id;
+        message.type = m_x.requestFrameExtents;
+        xcb_send_event(m_x.connection, 0, m_x.root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(m_x.connection);
+    }
+
+    // The window that the window manager put the client in, the last below the root, and its
+    // own windows besides the one holding the client.
+    void frameWindow(FrameReport &frame, Observation &now)
+    {
+        xcb_window_t frameId = m_id;
+        xcb_window_t holding = m_id; // the frame's child on the way to the client
+        for (Tree tree = treeOf(m_x, m_id);
+             tree.parent != m_x.root && tree.parent != XCB_WINDOW_NONE;
+             tree = treeOf(m_x, frameId)) {
+            holding = frameId;
+            frameId = tree.parent;
+        }
+        if (frameId == m_id)
+            return;
+        const std::optional<Rect> outer = geometryOf(m_x, frameId);
+        if (!outer)
+            return;
+        now.frameWindow = frameId;
+        frame.frameWindow = outer;
+        std::vector<xcb_get_geometry_cookie_t> asked;
+        for (xcb_window_t part : treeOf(m_x, frameId).children)
+            if (part != holding)
+                asked.push_back(xcb_get_geometry(m_x.connection, part));
+        for (xcb_get_geometry_cookie_t cookie : asked)
+            if (const std::optional<Rect> part = geometryReply(m_x, cookie))
+                frame.frameParts.push_back(part->translated(outer->topLeft()));
+    }
+
+    const X11 &m_x;
+    QWidget &m_window;
+    std::function<void()> m_changed;
+    xcb_window_t m_id = XCB_WINDOW_NONE;
+    std::uint32_t m_configures = 0;
+    Units m_units; // as last observed
+};
+
+} // namespace
+
+std::unique_ptr<PlacementAdapter> x11PlacementAdapter(QWidget &window,
+                                                      std::function<void()> changed)
+{
+    const X11 *x = x11();
+    if (!x)
+        return nullptr;
+    return std::make_unique<X11Adapter>(*x, window, std::move(changed));
+}
+
+std::optional<DesktopReport> x11DesktopReport(const QScreen *screen)
+{
+    const X11 *x = x11();
+    if (!x)
+        return std::nullopt;
+    return desktopReport(*x, screen);
+}
+
+} // namespace cubiscope
