@@ -72,6 +72,10 @@ public:
             // Xwayland puts its socket here; sway would make the folder as nobody, for nobody.
             if (mkdir("/tmp/.X11-unix", 0700) == 0)
                 chmod("/tmp/.X11-unix", 01777);
+            // The build may lie where nobody cannot reach it (a checkout in /root): nobody runs
+            // copies of the program and the pointer tool from the runtime folder.
+            m_programFile = copyForUser(CUBISCOPE_PROGRAM);
+            m_pointerFile = copyForUser(CUBISCOPE_WAYLAND_POINTER);
         }
         // The bar shows no status and so never redraws by itself.
         std::ofstream(m_runtime + "/config")
@@ -126,8 +130,7 @@ public:
             {"QT_QPA_PLATFORM=" + platform, "WAYLAND_DEBUG=client", "ASAN_OPTIONS=detect_leaks=0"});
         if (platform == "xcb")
             environment.push_back("DISPLAY=" + xDisplay());
-        m_program =
-            start({"sh", "-c", "exec \"$0\" 2>\"$1\"", CUBISCOPE_PROGRAM, log()}, environment);
+        m_program = start({"sh", "-c", "exec \"$0\" 2>\"$1\"", m_programFile, log()}, environment);
     }
     pid_t program() const { return m_program; }
     std::string log() const { return m_runtime + "/program.log"; }
@@ -188,12 +191,25 @@ public:
     {
         std::vector<std::string> command = m_asUser;
         command.insert(command.end(),
-                       {CUBISCOPE_WAYLAND_POINTER, std::to_string(OutputWidth),
-                        std::to_string(OutputHeight), std::to_string(x), std::to_string(y)});
+                       {m_pointerFile, std::to_string(OutputWidth), std::to_string(OutputHeight),
+                        std::to_string(x), std::to_string(y)});
         test::runCommand(command, m_environment);
     }
 
 private:
+    // A copy of an executable in the runtime folder, which nobody can run; empty where it could not
+    // be made.
+    std::string copyForUser(const std::string &executable) const
+    {
+        namespace fs = std::filesystem;
+        const fs::path copy = fs::path(m_runtime) / fs::path(executable).filename();
+        std::error_code error;
+        fs::copy_file(executable, copy, error);
+        if (error || chmod(copy.c_str(), 0755) != 0)
+            return {};
+        return copy.string();
+    }
+
     pid_t start(std::vector<std::string> command, const std::vector<std::string> &environment)
     {
         command.insert(command.begin(), m_asUser.begin(), m_asUser.end());
@@ -278,6 +294,8 @@ private:
     std::vector<std::string> m_environment;
     pid_t m_sway = -1;
     pid_t m_program = -1;
+    std::string m_programFile = CUBISCOPE_PROGRAM;
+    std::string m_pointerFile = CUBISCOPE_WAYLAND_POINTER;
 };
 
 bool inside(Rect outer, Rect r)
