@@ -33,7 +33,10 @@ packaged=$(dpkg-deb -f "$deb" Version)
 
 # lintian names each finding with its severity: E: error, W: warning, I: information.
 lintian_status=0
-lintian --fail-on error,warning --display-info "$deb" > "$work/lintian.txt" 2>&1 || lintian_status=$?
+# lintian keeps its scratch databases in TMPDIR and leaves them there: in the work folder.
+mkdir -p "$work/tmp"
+TMPDIR="$work/tmp" lintian --fail-on error,warning --display-info "$deb" > "$work/lintian.txt" 2>&1 ||
+  lintian_status=$?
 sed 's/^/lintian: /' "$work/lintian.txt"
 [ "$lintian_status" -eq 0 ] || fail "lintian found errors or warnings (or did not run)"
 
