@@ -42,6 +42,7 @@ struct X11 {
     xcb_atom_t requestFrameExtents = XCB_ATOM_NONE;
     xcb_atom_t strutPartial = XCB_ATOM_NONE;
     xcb_atom_t strut = XCB_ATOM_NONE;
+    bool xwayland = false; // the server is Xwayland: a Wayland compositor is the window manager
 };
 
 // The X server, where the program runs on the X11 platform; other platforms may offer a
@@ -71,10 +72,17 @@ const X11 *x11()
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const auto &[name, atom] : names)
         cookies.push_back(xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name));
+    // Xwayland offers an extension of its own name (since 21.1); its outputs' names are the
+    // compositor's since 22.1 ("HEADLESS-1"), "XWAYLAND0" only before.
+    const char xwayland[] = "XWAYLAND";
+    const xcb_query_extension_cookie_t extension =
+        xcb_query_extension(connection, std::uint16_t(std::strlen(xwayland)), xwayland);
     for (std::size_t i = 0; i < cookies.size(); ++i) {
         const auto reply = owned(xcb_intern_atom_reply(connection, cookies[i], nullptr));
         *names[i].second = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
+    const auto offered = owned(xcb_query_extension_reply(connection, extension, nullptr));
+    server.xwayland = offered && offered->present;
     return &server;
 }
 
@@ -217,8 +225,9 @@ DesktopReport desktopReport(const X11 &x, const QScreen *screen)
         report.struts = dockStruts(x, report.screen.width, report.screen.height);
     // On Xwayland the compositor is the window manager; one that says nothing of what its panels
     // keep (sway) places and tiles windows itself, beside them.
-    report.compositorPlaces =
-        screen && screen->name().startsWith(QLatin1String("XWAYLAND")) && !report.workArea;
+    const bool xwayland =
+        x.xwayland || (screen && screen->name().startsWith(QLatin1String("XWAYLAND")));
+    report.compositorPlaces = xwayland && !report.workArea;
     return report;
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -410,11 +411,16 @@ TEST(Sway, NativelyTheTiledWindowLeavesTheBarFreeAndHelpAndAboutFloatsOverIt)
     const std::vector<std::string> toplevels = requests(sway, ".get_toplevel(");
     const std::vector<std::string> parents = requests(sway, ".set_parent(");
     ASSERT_EQ(toplevels.size(), 2u);
-    // "xdg_surface@21.get_toplevel(new id xdg_toplevel@22)": the main window's toplevel.
-    const std::string main = toplevels[0].substr(toplevels[0].find("xdg_toplevel@"));
+    // "xdg_surface@21.get_toplevel(new id xdg_toplevel@22)", with # for @ since libwayland
+    // 1.23: the main window's toplevel, and Help & About's parent.
+    const std::regex made("new id xdg_toplevel[@#]([0-9]+)\\)");
+    const std::regex parent("\\.set_parent\\(xdg_toplevel[@#]([0-9]+)\\)");
+    std::smatch main;
+    ASSERT_TRUE(std::regex_search(toplevels[0], main, made)) << toplevels[0];
     ASSERT_EQ(parents.size(), 1u);
-    EXPECT_NE(parents[0].find("(" + main.substr(0, main.find(')')) + ")"), std::string::npos)
-        << parents[0];
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(parents[0], named, parent)) << parents[0];
+    EXPECT_EQ(named[1].str(), main[1].str()) << parents[0];
 }
 
 TEST(Sway, ThroughXwaylandTheWindowIsTiledBesideTheBar)
