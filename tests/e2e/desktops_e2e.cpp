@@ -230,9 +230,10 @@ void expectEverythingWorks(const test::Desktop &desktop, Screen size)
         std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(backInside()) << "after a move: outer " << describe(after);
 
-    // Help & About, under exactly that title, centred on the work area by its whole frame.
-    const Point helpAbout =
-        centreOf(window->inPanel(window->layout.controlPanel, window->layout.helpAbout));
+    // Help & About, under exactly that title, centred on the work area by its whole frame. The
+    // button is where the window has come back to, which need not be where it was.
+    ASSERT_TRUE(after);
+    const Point helpAbout = MainWindowOnScreen(*after).helpAbout();
     session.click(helpAbout.x, helpAbout.y);
     ASSERT_TRUE(session.waitForWindows("^Help & About$", 1));
     std::optional<test::WindowPlace> help;
@@ -250,7 +251,7 @@ void expectEverythingWorks(const test::Desktop &desktop, Screen size)
     EXPECT_TRUE(centred()) << "Help & About at " << describe(help);
 
     // Esc, once the main window has the keyboard again.
-    const Point margin = window->onScreen({4, 4, 1, 1}).topLeft();
+    const Point margin = MainWindowOnScreen(*after).onScreen({4, 4, 1, 1}).topLeft();
     session.click(margin.x, margin.y);
     ASSERT_TRUE(session.waitForWindows("^Cubiscope$", 1));
     session.key("Escape");
