@@ -1,5 +1,6 @@
 #include "XWindows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <regex.h>
@@ -83,6 +84,17 @@ std::vector<WindowId> XWindows::search(const std::string &pattern, Match match)
         return found;
     searchBelow(m_root, &regex, match, found);
     regfree(&regex);
+    // A frame that bears its client's title (mutter 44 and later draw frames as windows of a
+    // client of their own) is not the window: of a window and one inside it, the inner one counts.
+    const auto holdsAnother = [&](WindowId window) {
+        return std::any_of(found.begin(), found.end(), [&](WindowId other) {
+            for (WindowId up = parent(other); up != 0; up = parent(up))
+                if (up == window)
+                    return true;
+            return false;
+        });
+    };
+    found.erase(std::remove_if(found.begin(), found.end(), holdsAnother), found.end());
     return found;
 }
 

@@ -28,7 +28,8 @@ public:
     // The viewable windows whose title (WM_NAME) or class (WM_CLASS) matches `pattern`, an
     // extended regular expression in any case, in the order in which xdotool's search lists
     // them: each level of the window tree from the bottom of its stack up, then the levels
-    // below, so that the newest window of an application comes last.
+    // below, so that the newest window of an application comes last. Of a window and one inside
+    // it that both match (a frame titled like its client), only the inner one.
     enum class Match { Title, Class };
     std::vector<WindowId> search(const std::string &pattern, Match match = Match::Title);
 
