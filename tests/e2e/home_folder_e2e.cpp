@@ -167,13 +167,19 @@ std::vector<Raster> openSaveDialog(test::XSession &session)
     return looks;
 }
 
-void closeDialogAndExit(test::XSession &session, ProgramAtHome &program)
+// Exit, once the save dialog has gone: while it is there, it keeps presses from the main window.
+void exitOnceTheDialogHasGone(test::XSession &session, ProgramAtHome &program)
 {
-    session.key("Escape");
     EXPECT_TRUE(session.waitForWindows("^Save As", 0, 20s, test::XSession::Keyboard::Anywhere));
     const Point exit = Places.exit();
     session.click(exit.x, exit.y);
     EXPECT_EQ(program.waitForExit(20s), 0);
+}
+
+void closeDialogAndExit(test::XSession &session, ProgramAtHome &program)
+{
+    session.key("Escape");
+    exitOnceTheDialogHasGone(session, program);
 }
 
 } // namespace
@@ -207,9 +213,7 @@ TEST(EndToEnd, KeepsNothingInTheHomeFolderButThePictureAndReadsNoSettings)
             session, Places.saveImage(), (home.path() / "picture.bmp").string(), 54 + 2960 * 500);
         ASSERT_EQ(saved.failure, "");
         ASSERT_EQ(saved.file.size(), 54u + 2960u * 500u);
-        const Point exit = Places.exit();
-        session.click(exit.x, exit.y);
-        EXPECT_EQ(program.waitForExit(20s), 0);
+        exitOnceTheDialogHasGone(session, program);
     }
     EXPECT_EQ(everythingIn(home.path()), std::vector<std::string>{"picture.bmp"});
 
