@@ -59,8 +59,8 @@ test: deps-test-build
 
 # `make test` in a fresh Debian root made from the Debian archive, with a copy of this tree, as
 # root, as a newcomer's machine would run it; the root is removed afterwards (scripts/
-# test-in-debian.sh). It needs root or sudo, downloads about a gigabyte and takes about half an
-# hour.
+# test-in-debian.sh). It needs root or sudo, downloads about a gigabyte and takes about 11
+# minutes.
 test-debian13: deps-debian-root
 	scripts/test-in-debian.sh trixie make test
 
