@@ -34,6 +34,21 @@ MainLayout mainLayout(int windowWidth, int windowHeight)
     return layout;
 }
 
+MainLayout mainLayout(LayoutSize size)
+{
+    MainLayout layout = mainLayout(size.width, size.height);
+    const auto inWindow = [&](Rect panel) {
+        return Rect{std::max(panel.x, 0), std::max(panel.y, 0), panel.width, panel.height};
+    };
+    layout.buttonPanel = inWindow(layout.buttonPanel);
+    layout.erasePanel = inWindow(layout.erasePanel);
+    layout.controlPanel = inWindow(layout.controlPanel);
+    for (Rect *part : {&layout.window, &layout.imageBorderBevel, &layout.image, &layout.buttonPanel,
+                       &layout.erasePanel, &layout.controlPanel})
+        *part = part->translated(size.origin);
+    return layout;
+}
+
 LayoutSize layoutSize(int outerWidth, int outerHeight, int frameWidth, int frameHeight)
 {
     return {std::min(outerWidth, outerWidth - frameWidth + DesignFrameWidth),

@@ -35,11 +35,22 @@ MainLayout mainLayout(int windowWidth, int windowHeight);
 inline constexpr int DesignFrameWidth = 6;
 inline constexpr int DesignFrameHeight = 25;
 
+// The size that the layout formulas take, and where the window they lay out begins within the
+// client area: further in where the window's left or top part lies off what the desktop leaves
+// free, so that every control stands on the part that shows.
 struct LayoutSize {
     int width = 0;
     int height = 0;
+    Point origin{};
     friend constexpr bool operator==(LayoutSize, LayoutSize) = default;
 };
+
+// The layout for a size, its panels, frame and drawing area moved to the size's origin. Where
+// the window is too low or too narrow for the formulas' places (a tiling window manager may give
+// it any size), each panel is moved in from the top or left edge it would cross rather than lie
+// beyond it: Save Image, Help & About and Exit, whose panel lies above the others, then stay in
+// any window of at least 113 × 105.
+MainLayout mainLayout(LayoutSize size);
 
 // The size that the layout formulas take for a window whose outer size is `outerWidth` ×
 // `outerHeight`, of which the window manager's frame and title bar take `frameWidth` ×

@@ -241,19 +241,25 @@ LayoutSize layoutFor(const DesktopReport &desktop, const WindowReport &window, i
 {
     const Units units = desktop.units();
     const Margins frame = window.frame.value_or(Margins{});
-    if (window.clientPosition && !desktop.compositorPlaces) {
-        const Rect free = freeArea(desktop);
-        const Point at = *window.clientPosition;
-        const bool startsInside =
-            at.x >= free.x && at.y >= free.y && at.x < free.right() && at.y < free.bottom();
-        if (startsInside) {
-            clientWidth = std::clamp(units.logicalFloor(free.right() - frame.right - at.x), 1,
-                                     std::max(clientWidth, 1));
-            clientHeight = std::clamp(units.logicalFloor(free.bottom() - frame.bottom - at.y), 1,
-                                      std::max(clientHeight, 1));
-        }
-    }
-    return outerLayout(clientWidth, clientHeight, frame, units);
+    clientWidth = std::max(clientWidth, 1);
+    clientHeight = std::max(clientHeight, 1);
+    if (!window.clientPosition || desktop.compositorPlaces)
+        return outerLayout(clientWidth, clientHeight, frame, units);
+    // The client area's part on the free area, in logical pixels from the client's corner; on the
+    // right and at the bottom the frame's border stays on the free area too. A window wholly
+    // elsewhere (on another monitor) is laid out whole.
+    const Rect free = freeArea(desktop);
+    const Point at = *window.clientPosition;
+    const int left = std::max(units.logicalCeil(free.x - at.x), 0);
+    const int top = std::max(units.logicalCeil(free.y - at.y), 0);
+    const int right = std::min(units.logicalFloor(free.right() - frame.right - at.x), clientWidth);
+    const int bottom =
+        std::min(units.logicalFloor(free.bottom() - frame.bottom - at.y), clientHeight);
+    if (right <= left || bottom <= top)
+        return outerLayout(clientWidth, clientHeight, frame, units);
+    LayoutSize size = outerLayout(right - left, bottom - top, frame, units);
+    size.origin = {left, top};
+    return size;
 }
 
 } // namespace cubiscope

@@ -118,9 +118,11 @@ WindowTarget placeWindow(const DesktopReport &desktop, const WindowReport &windo
 
 // What the layout formulas take for the main window where it stands, with a client area of this
 // size in logical pixels, whatever size the window manager gave it: the outer size, counting a
-// frame of part of a logical pixel whole. Where the client area reaches beyond the free area (the
-// window manager insists on a size or place of its own), only its part within the free area
-// counts, so that every control stays on the free area.
+// frame of part of a logical pixel whole. Wherever the window stands, only the client area's part
+// on the free area counts, and the layout begins at that part's corner, so that every control
+// stays on the free area: a window moved partly off any edge, or given a size or place of the
+// window manager's own, is laid out for what shows. A window wholly off the free area (on another
+// monitor) is laid out whole.
 LayoutSize layoutFor(const DesktopReport &desktop, const WindowReport &window, int clientWidth,
                      int clientHeight);
 

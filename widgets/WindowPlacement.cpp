@@ -78,7 +78,7 @@ void MainWindowPlacement::update()
     const PlacementActions actions = m_policy.observe(m_adapter->observe());
     m_adapter->apply(actions);
     if (actions.layOut)
-        m_layOut(mainLayout(actions.layOut->width, actions.layOut->height));
+        m_layOut(mainLayout(*actions.layOut));
 }
 
 } // namespace cubiscope

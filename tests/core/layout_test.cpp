@@ -60,6 +60,43 @@ TEST(MainLayout, KeepsThePanelsInsideTheClientAreaOfAnyFrame)
     }
 }
 
+// A layout that begins further in the client area (the window's left or top lies off the screen)
+// moves the panels, the frame and the drawing area with it; the buttons keep their places in
+// their panels.
+TEST(MainLayout, BeginsAtTheOriginItIsGiven)
+{
+    const MainLayout layout = mainLayout(LayoutSize{1024, 768, {300, 40}});
+    EXPECT_EQ(layout.window, (Rect{300, 40, 1024, 768}));
+    EXPECT_EQ(layout.imageBorderBevel, (Rect{308, 48, 1002, 516}));
+    EXPECT_EQ(layout.image, (Rect{316, 56, 986, 500}));
+    EXPECT_EQ(layout.buttonPanel, (Rect{308, 574, 777, 201}));
+    EXPECT_EQ(layout.erasePanel, (Rect{1196, 574, 113, 73}));
+    EXPECT_EQ(layout.controlPanel, (Rect{1196, 670, 113, 105}));
+    EXPECT_EQ(layout.exit, (Rect{8, 72, 97, 25}));
+}
+
+// However small a tiling window manager makes the window, no panel lies above its top or left of
+// its left edge, and Save Image, Help & About and Exit stay in any window of at least 113 × 105;
+// sizes the formulas can take keep their places.
+TEST(MainLayout, KeepsThePanelsInSmallWindows)
+{
+    const MainLayout small = mainLayout(LayoutSize{200, 120, {5, 0}});
+    EXPECT_EQ(small.buttonPanel, (Rect{13, 0, 777, 201}));
+    EXPECT_EQ(small.erasePanel, (Rect{77, 0, 113, 73}));
+    EXPECT_EQ(small.controlPanel, (Rect{77, 0, 113, 105}));
+    EXPECT_EQ(mainLayout(LayoutSize{100, 300}).controlPanel, (Rect{0, 162, 113, 105}));
+    EXPECT_EQ(mainLayout(LayoutSize{320, 240}).controlPanel, (Rect{192, 102, 113, 105}));
+    for (int width = 113; width <= 1200; width += 7)
+        for (int height = 105; height <= 900; height += 5) {
+            const MainLayout layout = mainLayout(LayoutSize{width, height});
+            const Rect window{0, 0, width, height};
+            ASSERT_EQ(layout.controlPanel.intersected(window), layout.controlPanel)
+                << width << " x " << height;
+            for (const Rect &panel : {layout.buttonPanel, layout.erasePanel})
+                ASSERT_TRUE(panel.x >= 0 && panel.y >= 0) << width << " x " << height;
+        }
+}
+
 TEST(MainLayout, TakesTheAreaFromWhereTheWindowManagerPutTheWindow)
 {
     const Rect available{0, 27, 1024, 741}; // below a 27-pixel panel

@@ -179,7 +179,6 @@ TEST(WindowPlacement, LaysOutForTheSizeTheWindowManagerInsistsOn)
         {"tiled by i3, shorter than asked", i3, {I3Floating, Point{2, 18}}, 1020, 710, {1024, 730}},
         {"floated by i3 over its bar", i3, {I3Floating, Point{2, 18}}, 1020, 748, {1024, 748}},
         {"made larger than the screen", oneMonitor(1024, 768), {Openbox, Point{1, 20}}, 1600, 1200, {1024, 768}},
-        {"moved partly off the screen: all of it counts", oneMonitor(1024, 768), {Openbox, Point{-300, 20}}, 1022, 747, {1024, 768}},
         {"at scale 2 with an odd frame", scaled(oneMonitor(1920, 1080), 2), {Openbox, Point{2, 20}}, 958, 529, {959, 540}},
         {"maximised by the compositor", DesktopReport{{0, 0, 1024, 768}, {0, 0, 1024, 768}, 1, {}, {}, 1, true}, {}, 1024, 704, {1024, 704}},
     };
@@ -188,6 +187,40 @@ TEST(WindowPlacement, LaysOutForTheSizeTheWindowManagerInsistsOn)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(layoutFor(c.desktop, c.window, c.width, c.height), c.layout);
     }
+}
+
+// Moved or placed partly off the free area, by a pixel or far, past any edge, the window is laid
+// out for its part on the free area, from that part's corner: a client area of 1022 × 747 in
+// Openbox's frame on a bare 1024 × 768 screen, at scale 1 and at 2.
+TEST(WindowPlacement, LaysOutForThePartOnTheFreeAreaWhereverTheWindowStands)
+{
+    struct Case {
+        const char *name;
+        Point client; // where the client area stands, device pixels
+        LayoutSize layout;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"where it belongs", {1, 20}, {1024, 768, {0, 0}}},
+        {"a pixel past the left edge", {-1, 120}, {1023, 668, {1, 0}}},
+        {"far past the left edge", {-300, 20}, {724, 768, {300, 0}}},
+        {"a pixel past the top edge", {1, -1}, {1024, 767, {0, 1}}},
+        {"far past the top edge", {1, -400}, {1024, 368, {0, 400}}},
+        {"a pixel past the right edge", {2, 20}, {1023, 768, {0, 0}}},
+        {"far past the right edge", {600, 20}, {425, 768, {0, 0}}},
+        {"a pixel past the bottom edge", {1, 21}, {1024, 767, {0, 0}}},
+        {"far past the bottom edge", {1, 700}, {1024, 88, {0, 0}}},
+        {"past the top-left corner", {-50, -60}, {974, 708, {50, 60}}},
+        {"wholly off it, as on another monitor", {1100, 20}, {1024, 768, {0, 0}}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(layoutFor(oneMonitor(1024, 768), {Openbox, c.client}, 1022, 747), c.layout);
+    }
+    // At scale 2 a part of a logical pixel off the free area is off it whole.
+    EXPECT_EQ(layoutFor(scaled(oneMonitor(1920, 1080), 2), {Openbox, Point{-3, 20}}, 958, 529),
+              (LayoutSize{957, 540, {2, 0}}));
 }
 
 // Device and logical pixels, both ways, on monitors at the origin and beside it: areas keep the
