@@ -1,16 +1,52 @@
 // In the end-to-end tests, what a test's clean-up leaves behind fails that test; their scratch
 // folders carry this build's mark in their names, so that what a test run leaves, however it
-// ended, can be found afterwards (e2e/nothing_left_behind.sh).
+// ended, can be found afterwards (e2e/nothing_left_behind.sh). A test that fails keeps what its
+// X sessions showed as they ended in a folder of its own under e2e-failures/ in the build tree,
+// which a run of the test that passes removes.
 #include "support/Processes.h"
+#include "support/XSession.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 namespace {
+
+// The test's own evidence folder, by its full name, parameters included.
+std::string evidenceFolder(const testing::TestInfo &test)
+{
+    std::string name = std::string(test.test_suite_name()) + "." + test.name();
+    for (char &c : name)
+        if (c == '/')
+            c = '_';
+    return std::string(CUBISCOPE_E2E_EVIDENCE) + "/" + name;
+}
+
+class Evidence final : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &test) override
+    {
+        std::error_code error;
+        std::filesystem::remove_all(evidenceFolder(test), error);
+    }
+    void OnTestEnd(const testing::TestInfo &test) override
+    {
+        if (!test.result()->Passed())
+            return;
+        std::error_code error;
+        std::filesystem::remove_all(evidenceFolder(test), error);
+    }
+};
 
 const bool installed = [] {
     cubiscope::test::setLeftoverReporter(
         [](const std::string &what) { ADD_FAILURE() << "left behind: " << what; });
     cubiscope::test::setScratchPrefix(CUBISCOPE_SCRATCH_PREFIX);
+    cubiscope::test::setEvidenceFolder([]() -> std::string {
+        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+        return test && testing::Test::HasFailure() ? evidenceFolder(*test) : std::string();
+    });
+    testing::UnitTest::GetInstance()->listeners().Append(new Evidence);
     return true;
 }();
 

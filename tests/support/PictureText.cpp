@@ -1,5 +1,6 @@
 #include "PictureText.h"
 
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -92,6 +93,23 @@ Raster crop(const Raster &picture, Rect area)
             if (picture.contains(area.x + x, area.y + y))
                 part.setPixel(x, y, picture.pixel(area.x + x, area.y + y));
     return part;
+}
+
+bool writePpm(const Raster &picture, const std::string &path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << picture.width() << ' ' << picture.height() << "\n255\n";
+    for (int y = 0; y < picture.height(); ++y) {
+        const Rgb *row = picture.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const char rgb[] = {static_cast<char>(redOf(row[x])),
+                                static_cast<char>(greenOf(row[x])),
+                                static_cast<char>(blueOf(row[x]))};
+            out.write(rgb, sizeof rgb);
+        }
+    }
+    out.close();
+    return static_cast<bool>(out);
 }
 
 } // namespace cubiscope::test

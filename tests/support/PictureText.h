@@ -22,6 +22,9 @@ std::string pictureDifference(const Raster &actual, const Raster &expected);
 // A part of a picture; pixels outside the picture are white, as in a new picture.
 Raster crop(const Raster &picture, Rect area);
 
+// Writes a picture as a binary PPM file; true when it was written whole.
+bool writePpm(const Raster &picture, const std::string &path);
+
 } // namespace cubiscope::test
 
 namespace cubiscope {

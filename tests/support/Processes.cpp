@@ -48,10 +48,11 @@ std::set<pid_t> &started()
     return pids;
 }
 
-// Forks and execs; the child's standard output goes to `outputFd` (or /dev/null), its standard
-// error to /dev/null. It ends when this process does, however this one ends.
+// Forks and execs; the child's standard output goes to `outputFd` and its standard error to
+// `errorFd` (each to /dev/null where it is -1). It ends when this process does, however this one
+// ends.
 pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
-            int outputFd = -1)
+            int outputFd = -1, int errorFd = -1)
 {
     std::vector<char *> argv = cStrings(arguments);
     std::vector<char *> envp = cStrings(environment);
@@ -64,7 +65,7 @@ pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environ
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
         dup2(outputFd >= 0 ? outputFd : null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        dup2(errorFd >= 0 ? errorFd : null, STDERR_FILENO);
         for (int fd = 3; fd < 1024; ++fd)
             close(fd);
         execvpe(argv[0], argv.data(), envp.data());
@@ -169,9 +170,9 @@ std::vector<std::string> withEntries(std::vector<std::string> base,
 }
 
 pid_t startProcess(const std::vector<std::string> &arguments,
-                   const std::vector<std::string> &environment, int outputFd)
+                   const std::vector<std::string> &environment, int outputFd, int errorFd)
 {
-    return spawn(arguments, currentEnvironment(environment), outputFd);
+    return spawn(arguments, currentEnvironment(environment), outputFd, errorFd);
 }
 
 pid_t waitForProcess(pid_t pid, int *status, int options)

@@ -16,9 +16,11 @@ std::vector<std::string> withEntries(std::vector<std::string> base,
                                      const std::vector<std::string> &over);
 
 // Starts a command with extra environment entries; its process id. Its standard output goes to
-// `outputFd`, or is thrown away. It ends when this process does, however this one ends.
+// `outputFd` and its standard error to `errorFd`, each thrown away where it is -1. It ends when
+// this process does, however this one ends.
 pid_t startProcess(const std::vector<std::string> &arguments,
-                   const std::vector<std::string> &environment = {}, int outputFd = -1);
+                   const std::vector<std::string> &environment = {}, int outputFd = -1,
+                   int errorFd = -1);
 // Waits for a process started so, as waitpid does.
 pid_t waitForProcess(pid_t pid, int *status, int options = 0);
 // Ends a process started so, killing it if it does not end when asked, and waits for it.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -19,7 +20,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
+std::string (*evidenceFolderOfTest)() = nullptr;
+
+// A file of the session's folder to append a program's output to; -1 where it cannot be opened.
+int appendTo(const std::string &path, const std::string &heading)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0 && write(fd, heading.data(), heading.size()) < 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
+
+void setEvidenceFolder(std::string (*evidenceFolder)())
+{
+    evidenceFolderOfTest = evidenceFolder;
+}
 
 bool Desktop::installed() const
 {
@@ -129,7 +148,10 @@ bool XSession::startDesktop(const Desktop &desktop)
     if (!desktop.prepare.empty() && runCommand({"sh", "-c", desktop.prepare}, environment()) != 0)
         return false;
     for (const std::vector<std::string> &program : desktop.commands) {
-        m_desktop.push_back(start(program));
+        const int log = appendTo(folder() + "/desktop.log", "== " + program.front() + "\n");
+        m_desktop.push_back(startProcess(program, environment(), log, log));
+        if (log >= 0)
+            close(log);
         // The window manager has taken over once it names itself on the root window and says
         // what it leaves free; a panel takes its part a little later.
         const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -177,6 +199,9 @@ bool XSession::setMonitors(const std::vector<Monitor> &monitors)
 
 XSession::~XSession()
 {
+    if (const std::string kept = evidenceFolderOfTest ? evidenceFolderOfTest() : std::string();
+        !kept.empty() && running())
+        keepEvidence(kept + "/display" + std::to_string(m_display));
     stopProcess(m_program);
     for (auto pid = m_desktop.rbegin(); pid != m_desktop.rend(); ++pid)
         stopProcess(*pid);
@@ -205,7 +230,30 @@ void XSession::launch(const std::string &program, const std::vector<std::string>
     env = withEntries(env, {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + folder()});
     if (!getenv("ASAN_OPTIONS"))
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    m_program = startProcess({program}, withEntries(env, environment));
+    const int log = appendTo(folder() + "/program.log", "== " + program + "\n");
+    m_program = startProcess({program}, withEntries(env, environment), log, log);
+    if (log >= 0)
+        close(log);
+}
+
+std::string XSession::programOutput() const
+{
+    return fileContents(folder() + "/program.log");
+}
+
+void XSession::keepEvidence(const std::string &kept)
+{
+    std::error_code error;
+    std::filesystem::create_directories(kept, error);
+    for (const char *log : {"program.log", "desktop.log"})
+        std::filesystem::copy_file(folder() + "/" + log, kept + "/" + log,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    if (writePpm(screenshot(), kept + "/screen.ppm"))
+        runCommand({CUBISCOPE_MAGICK, kept + "/screen.ppm", kept + "/screen.png"});
+    std::ofstream(kept + "/windows.txt") << command({"xwininfo", "-root", "-tree"});
+    std::ofstream(kept + "/root.txt") << command({"xprop", "-root"});
+    std::fprintf(stderr, "What the session on %s showed is kept in %s\n", display().c_str(),
+                 kept.c_str());
 }
 
 int XSession::waitForExit(std::chrono::milliseconds timeout)
@@ -216,7 +264,7 @@ int XSession::waitForExit(std::chrono::milliseconds timeout)
         const pid_t done = waitForProcess(m_program, &status, WNOHANG);
         if (done == m_program) {
             m_program = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
         }
         if (std::chrono::steady_clock::now() > deadline)
             return -1;

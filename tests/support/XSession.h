@@ -99,11 +99,20 @@ public:
                 const std::vector<std::string> &environment = {});
 
     // Starts `program` on this display with extra environment entries ("NAME=value"), with
-    // settings of its own.
+    // settings of its own. What it writes to its standard output and error is kept.
     void launch(const std::string &program, const std::vector<std::string> &environment = {});
-    // Waits until the program has exited; its exit status, or -1 when it did not exit in time.
+    // Waits until the program has exited: its exit status; 128 + N where signal N ended it; -1
+    // while it still runs when the time is up.
     int waitForExit(std::chrono::milliseconds timeout);
     pid_t programPid() const { return m_program; }
+    // What the programs launched in this session have written so far, standard output and error
+    // together, each launch after a line of its own.
+    std::string programOutput() const;
+
+    // Keeps what shows the session's state in `folder`, made where it is missing: the programs'
+    // output, the desktop's, the screen (screen.ppm, and screen.png where ImageMagick is there),
+    // the window tree with every window's place and title, and the root window's properties.
+    void keepEvidence(const std::string &folder);
 
     // Runs xdotool with these arguments on this display; true when it succeeded.
     bool xdotool(const std::vector<std::string> &arguments);
@@ -158,5 +167,10 @@ private:
 
 // The bytes of a file; empty when it cannot be read.
 std::string fileContents(const std::string &path);
+
+// Where a session that ends keeps its evidence (see XSession::keepEvidence): the folder that
+// `evidenceFolder` names then, or nowhere where it names none (the test has not failed). The
+// end-to-end tests name one for each failed test.
+void setEvidenceFolder(std::string (*evidenceFolder)());
 
 } // namespace cubiscope::test

@@ -53,23 +53,6 @@ std::vector<RecipeStep> centredTriBar(Rect area)
     return steps;
 }
 
-bool writePpm(const Raster &picture, const std::string &path)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << picture.width() << ' ' << picture.height() << "\n255\n";
-    for (int y = 0; y < picture.height(); ++y) {
-        const Rgb *row = picture.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x) {
-            const char rgb[] = {static_cast<char>(row[x] >> 16 & 0xFF),
-                                static_cast<char>(row[x] >> 8 & 0xFF),
-                                static_cast<char>(row[x] & 0xFF)};
-            out.write(rgb, sizeof rgb);
-        }
-    }
-    out.close();
-    return static_cast<bool>(out);
-}
-
 int usage()
 {
     std::cerr << "Usage: program_snapshot PROGRAM [--desktop NAME] [--size WIDTHxHEIGHT] "
@@ -117,7 +100,7 @@ int snapshot(const std::string &program, const test::Desktop *desktop, int width
     if (!difference.empty())
         return fail("the drawing area does not show what it should: " + difference);
 
-    if (!output.empty() && !writePpm(session.screenshot(), output))
+    if (!output.empty() && !test::writePpm(session.screenshot(), output))
         return fail("cannot write " + output);
 
     session.key("Escape");
