@@ -1,4 +1,5 @@
 #include "ScaleFactors.h"
+#include "SessionBus.h"
 #include "widgets/controls/ClassicLook.h"
 #include "widgets/triangles.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
     cubiscope::useWholeScaleFactors();
+    cubiscope::useOnlyARunningSessionBus();
     QApplication app(argc, argv);
     cubiscope::applyClassicLook(app);
     cubiscope::TCubiscope window;

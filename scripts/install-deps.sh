@@ -56,6 +56,7 @@ test=(
   appstream          # checks the installed metainfo
   lintian            # checks the Debian package
   dbus-daemon        # each end-to-end test's X session has a session bus of its own
+  dbus-x11           #   and a test checks that none is launched where there is none
   at-spi2-core       # the screen-reader test: the accessibility bus,
   dbus-bin           #   dbus-send, which asks whether it is up,
   python3-pyatspi    #   and the AT-SPI bindings that read the tree

@@ -90,10 +90,11 @@ private:
 // session bus, and nothing from the test's environment that says where settings would go.
 class ProgramAtHome {
 public:
+    // Without `bus`, as from a plain shell, where the environment names no session bus.
     ProgramAtHome(test::XSession &session, const fs::path &home, const fs::path &work,
-                  const fs::path &runtime, const SessionBus &bus)
+                  const fs::path &runtime, const SessionBus *bus)
     {
-        const std::vector<std::string> environment = {
+        std::vector<std::string> environment = {
             "DISPLAY=" + session.display(),
             "QT_QPA_PLATFORM=xcb",
             "HOME=" + home.string(),
@@ -102,8 +103,9 @@ public:
             "XDG_DATA_HOME=" + (home / ".local/share").string(),
             "XDG_STATE_HOME=" + (home / ".local/state").string(),
             "XDG_RUNTIME_DIR=" + runtime.string(),
-            "DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
         };
+        if (bus)
+            environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address());
         m_pid = test::startProcess(
             {"sh", "-c", "cd \"$0\" && exec \"$1\"", work.string(), CUBISCOPE_PROGRAM},
             environment);
@@ -116,15 +118,16 @@ public:
     ProgramAtHome(const ProgramAtHome &) = delete;
     ProgramAtHome &operator=(const ProgramAtHome &) = delete;
 
-    // Waits until the program has ended; its exit status, or -1 when it did not end in time.
+    // Waits until the program has ended: its exit status; 128 + N where signal N ended it; -1
+    // while it still runs when the time is up.
     int waitForExit(std::chrono::milliseconds timeout)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            if (test::waitForProcess(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
             }
             std::this_thread::sleep_for(20ms);
         }
@@ -134,6 +137,26 @@ public:
 private:
     pid_t m_pid = -1;
 };
+
+// The processes whose environment holds `entry`, by their command lines, ended: what the program
+// left running.
+std::vector<std::string> endProcessesWith(const std::string &entry)
+{
+    std::vector<std::string> found;
+    for (const fs::directory_entry &process : fs::directory_iterator("/proc")) {
+        std::ifstream environ(process.path() / "environ", std::ios::binary);
+        bool has = false;
+        for (std::string e; !has && std::getline(environ, e, '\0');)
+            has = e == entry;
+        if (!has)
+            continue;
+        std::string command = test::fileContents((process.path() / "cmdline").string());
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        found.push_back(command);
+        kill(std::atoi(process.path().filename().c_str()), SIGKILL);
+    }
+    return found;
+}
 
 const test::ScreenPlaces Places(1024, 768);
 
@@ -203,7 +226,7 @@ TEST(EndToEnd, KeepsNothingInTheHomeFolderButThePictureAndReadsNoSettings)
 
     std::vector<Raster> fresh;
     {
-        ProgramAtHome program(session, home.path(), work.path(), runtime.path(), bus);
+        ProgramAtHome program(session, home.path(), work.path(), runtime.path(), &bus);
         ASSERT_TRUE(showsBlankPicture(session));
         fresh = openSaveDialog(session);
         ASSERT_FALSE(fresh.empty()) << "the Save As dialog did not come up";
@@ -229,7 +252,7 @@ TEST(EndToEnd, KeepsNothingInTheHomeFolderButThePictureAndReadsNoSettings)
     const std::string written = test::fileContents(settings.string());
     const auto writtenAt = fs::last_write_time(settings).time_since_epoch().count();
     {
-        ProgramAtHome program(session, home.path(), work.path(), runtime.path(), bus);
+        ProgramAtHome program(session, home.path(), work.path(), runtime.path(), &bus);
         ASSERT_TRUE(showsBlankPicture(session));
         const Point saveImage = Places.saveImage();
         session.click(saveImage.x, saveImage.y);
@@ -252,4 +275,27 @@ TEST(EndToEnd, KeepsNothingInTheHomeFolderButThePictureAndReadsNoSettings)
     EXPECT_EQ(fs::last_write_time(settings).time_since_epoch().count(), writtenAt);
     EXPECT_EQ(everythingIn(home.path()),
               (std::vector<std::string>{".config", ".config/QtProject.conf", "picture.bmp"}));
+}
+
+// Started from a plain shell, where nothing names a session bus and none runs, the program starts
+// none of its own (the bus library would launch one on the X display that outlives the program),
+// and leaves no process and no file in the home or runtime folder behind.
+TEST(EndToEnd, StartsNoSessionBusWhereThereIsNone)
+{
+    const Folder home;
+    const Folder work;
+    const Folder runtime;
+    ASSERT_FALSE(home.path().empty() || work.path().empty() || runtime.path().empty());
+    test::XSession session(1024, 768);
+    ASSERT_TRUE(session.running()) << "Xvfb did not start";
+    {
+        ProgramAtHome program(session, home.path(), work.path(), runtime.path(), nullptr);
+        ASSERT_TRUE(showsBlankPicture(session));
+        const Point exit = Places.exit();
+        session.click(exit.x, exit.y);
+        EXPECT_EQ(program.waitForExit(20s), 0);
+    }
+    EXPECT_EQ(endProcessesWith("HOME=" + home.path().string()), std::vector<std::string>{});
+    EXPECT_EQ(everythingIn(home.path()), std::vector<std::string>{});
+    EXPECT_EQ(everythingIn(runtime.path()), std::vector<std::string>{});
 }
