@@ -49,3 +49,55 @@ TEST(EndToEnd, SavesThePictureThroughTheDialog)
     session.key("Escape");
     EXPECT_EQ(session.waitForExit(10s), 0);
 }
+
+// A name in a folder that cannot be looked into, here a link that leads to itself, is refused in
+// the dialog before any question, which stays open; nothing is written, and neither that nor the
+// next Save Image puts a line on the console.
+TEST(EndToEnd, RefusesAFolderThatLoopsBeforeAskingAndStaysQuiet)
+{
+    const test::Scratch scratch("save");
+    ASSERT_FALSE(scratch.folder().empty());
+    const std::filesystem::path loop = std::filesystem::path(scratch.folder()) / "loop";
+    std::filesystem::create_symlink("loop", loop);
+
+    test::XSession session(1024, 768);
+    ASSERT_TRUE(session.running()) << "Xvfb did not start";
+    session.launch(CUBISCOPE_PROGRAM);
+    const test::ScreenPlaces places(1024, 768);
+    const Rect drawingArea = places.drawingArea();
+    const Raster blank = blankPicture(drawingArea.width, drawingArea.height);
+    ASSERT_EQ(session.waitForScreen(
+                  drawingArea, [&](const Raster &shown) { return shown == blank; }, 20s),
+              blank);
+    const std::string before = session.programOutput();
+
+    // The refusal comes up where the question would; its OK, unlike the question's Yes, leaves
+    // the dialog open.
+    ASSERT_EQ(test::askToSave(session, places.saveImage(), (loop / "picture.bmp").string()), "");
+    session.key("Return");
+    EXPECT_TRUE(session.waitForWindows("^Save As", 1, 20s, test::XSession::Keyboard::Anywhere))
+        << "the dialog closed: the name was taken, not refused";
+    // Keys go to the window under the pointer; the first Esc may close the name's completions
+    // instead of the dialog.
+    std::optional<test::WindowPlace> dialog;
+    for (int i = 0; i < 3 && (dialog = session.windowPlace("^Save As")); ++i) {
+        const Point middle = test::centreOf(dialog->client);
+        session.xdotool(
+            {"mousemove", "--sync", std::to_string(middle.x), std::to_string(middle.y)});
+        session.key("Escape");
+        session.waitForWindows("^Save As", 0, 5s, test::XSession::Keyboard::Anywhere);
+    }
+    ASSERT_FALSE(session.windowPlace("^Save As")) << "the dialog did not close";
+
+    const Point saveImage = places.saveImage();
+    session.click(saveImage.x, saveImage.y);
+    ASSERT_TRUE(session.waitForWindows("^Save As", 1));
+    session.key("Escape");
+    ASSERT_TRUE(session.waitForWindows("^Save As", 0, 20s, test::XSession::Keyboard::Anywhere));
+    session.key("Escape");
+    EXPECT_EQ(session.waitForExit(20s), 0);
+    EXPECT_EQ(session.programOutput(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.folder()),
+                            std::filesystem::directory_iterator()),
+              1);
+}

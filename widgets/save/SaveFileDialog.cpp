@@ -1,5 +1,6 @@
 #include "SaveFileDialog.h"
 
+#include "BmpFileWriter.h"
 #include "FileMessageBox.h"
 
 #include <QDir>
@@ -28,9 +29,11 @@ public:
     }
 };
 
-// Why a name cannot be taken at all, as the system sees it: its folder does not exist, or the
-// name is longer than the system allows. Nothing when it may be taken, or when only the save can
-// tell (it then says why).
+// Why a name cannot be taken at all, as the system sees it, in the words of the refusal: its folder
+// does not exist, the name is longer than the system allows, or the folder cannot be looked into
+// (it cannot be searched, or it is a link that leads round in a circle), which the save would
+// report as its failure, so it is told now in the same words, before any question. Nothing when
+// the name may be taken, or when only the save can tell (it then says why).
 std::optional<QString> unusableName(const QString &fileName, const QString &folder)
 {
     struct stat info = {};
@@ -41,12 +44,27 @@ std::optional<QString> unusableName(const QString &fileName, const QString &fold
         error = errno;
     else if (!S_ISDIR(info.st_mode))
         error = ENOTDIR;
-    if (error == ENAMETOOLONG)
-        return QStringLiteral("The name is longer than the system allows.\nPlease choose a "
-                              "shorter name.");
-    if (error == ENOENT || error == ENOTDIR)
-        return QStringLiteral("The folder does not exist.\nPlease check the name and try again.");
-    return std::nullopt;
+    const auto refused = [&](const QString &reason) {
+        return quotedFileName(fileName) + QLatin1Char('\n') + reason;
+    };
+    switch (error) {
+    case ENAMETOOLONG:
+        return refused(QStringLiteral("The name is longer than the system allows.\nPlease choose "
+                                      "a shorter name."));
+    case ENOENT:
+    case ENOTDIR:
+        return refused(
+            QStringLiteral("The folder does not exist.\nPlease check the name and try again."));
+    case EACCES:
+    case ELOOP:
+        return saveMessage({ReplacingFile::Outcome::CannotCreate,
+                            error == ELOOP ? ReplacingFile::Problem::LinkUnusable
+                                           : ReplacingFile::Problem::FolderNotOpened,
+                            error},
+                           fileName);
+    default:
+        return std::nullopt;
+    }
 }
 
 // The toolkit's file dialog keeps its settings (the folders visited, the last one, its view and
@@ -68,12 +86,27 @@ QWidget *keepingNoSettings(QWidget *parent)
     return parent;
 }
 
+// The dialog watches the folder it shows for changes. Where the system will not let it watch (a
+// folder that files may be written into but not listed), the toolkit says so on the console,
+// although the dialog works on and nothing is wrong that the user could mend: that one warning is
+// dropped, everything else goes where it went.
+void keepingQuietAboutUnwatchedFolders()
+{
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type != QtFatalMsg && message.startsWith(QLatin1String("inotify_add_watch(")))
+                return;
+            previous(type, context, message);
+        });
+}
+
 } // namespace
 
 // The dialog opens in the working folder unless told otherwise.
 SaveFileDialog::SaveFileDialog(QWidget *parent)
     : QFileDialog(keepingNoSettings(parent), QString(), QDir::currentPath())
 {
+    keepingQuietAboutUnwatchedFolders();
     static TypeByName iconProvider; // outlives every dialog and its file system model
     setIconProvider(&iconProvider);
     // The replace question is asked here, together with the create question, so that every name
@@ -99,9 +132,8 @@ void SaveFileDialog::accept()
     }
     const QString fileName = QDir::toNativeSeparators(file.absoluteFilePath());
     if (const std::optional<QString> refusal = unusableName(fileName, file.absolutePath())) {
-        FileMessageBox(QMessageBox::Warning, windowTitle(),
-                       quotedFileName(fileName) + QLatin1Char('\n') + *refusal, fileName,
-                       QMessageBox::Ok, this)
+        FileMessageBox(QMessageBox::Warning, windowTitle(), *refusal, fileName, QMessageBox::Ok,
+                       this)
             .ask();
         return;
     }

@@ -17,8 +17,9 @@ namespace cubiscope {
 // Before it accepts a name it asks exactly one question: whether to replace the file when it
 // exists, or whether to create it when it does not. No to either keeps the dialog open. It notes
 // which file the question was about, so that the save can make sure it writes that one. A name
-// in a folder that does not exist, or one longer than the system allows, is refused, and the
-// dialog stays open. A folder's name opens that folder.
+// in a folder that does not exist or cannot be looked into (it cannot be searched, or it is a link
+// that leads round in a circle), or one longer than the system allows, is refused before any
+// question, and the dialog stays open. A folder's name opens that folder.
 class SaveFileDialog final : public QFileDialog {
     Q_OBJECT
 
