@@ -19,7 +19,9 @@ fail() {
 }
 
 echo "Building the package (log: $work/build.log)"
-if ! "$source/scripts/build-deb.sh" "$work/deb" > "$work/build.log" 2>&1; then
+# At the lowest priority: the end-to-end tests beside it wait for windows and pixels with
+# deadlines, the build for nothing.
+if ! nice -n 19 "$source/scripts/build-deb.sh" "$work/deb" > "$work/build.log" 2>&1; then
   tail -n 60 "$work/build.log"
   echo "FAIL: the package did not build"
   exit 1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make test`: checks the sources' format, builds the dev and fuzz presets, and runs every test of
-# the dev build, two at a time, with the fuzz minute beside them, its report after theirs.
+# the dev build, two at a time, with the fuzz minute beside them at the lowest priority, its report
+# after theirs.
 #
 # What only running the tests needs (X servers, window managers, clang for the fuzz target,
 # lintian, ...) installs while the tests build: `make test` has installed what building them
@@ -23,7 +24,9 @@ fi
 [ "$built" -eq 0 ] || exit "$built"
 cmake --preset fuzz && cmake --build --preset fuzz || exit
 
-ctest --preset fuzz > build/fuzz/ctest.log 2>&1 &
+# The fuzz minute at the lowest priority: it takes only what the tests leave of the two cores, so
+# that the end-to-end tests' deadlines hold on a busy machine.
+nice -n 19 ctest --preset fuzz > build/fuzz/ctest.log 2>&1 &
 fuzz=$!
 ctest --preset dev
 tests=$?
