@@ -51,6 +51,9 @@ test=(
   imagemagick        # converts screenshots and icons (scripts/magick.sh)
   openbox            # end-to-end tests under real window managers
   icewm              #   one with a task bar
+  xfwm4              #   one with a border it does not report
+  metacity           #   one with a tall title bar
+  fluxbox            #   one with a tool bar of its own
   weston             # end-to-end tests on a Wayland compositor
   desktop-file-utils # checks the installed desktop entry
   appstream          # checks the installed metainfo

@@ -273,8 +273,7 @@ void expectEverythingWorks(const test::Desktop &desktop, Screen size, bool helpC
 TEST_P(Desktops, TheWindowFitsTheWorkAreaAndEverythingWorks)
 {
     const test::Desktop &desktop = test::desktops().at(std::get<0>(GetParam()));
-    if (!desktop.installed())
-        GTEST_SKIP() << desktop.name << " is not installed";
+    ASSERT_TRUE(desktop.installed()) << desktop.name << " is not installed";
     expectEverythingWorks(desktop, std::get<1>(GetParam()));
 }
 
@@ -378,8 +377,8 @@ TEST_P(TwoMonitors, TheWindowTakesThePrimaryMonitorAboveTheTaskBar)
     // them from Xinerama, which the server makes from the RandR monitors set here.
     test::Desktop icewm = test::desktop("icewm");
     icewm.prepare = "mkdir -p \"$HOME/.icewm\" && echo XRRDisable=1 > \"$HOME/.icewm/preferences\"";
-    if (!icewm.installed() || test::runCommand({"sh", "-c", "command -v xrandr"}) != 0)
-        GTEST_SKIP() << "icewm or xrandr is not installed";
+    ASSERT_TRUE(icewm.installed() && test::runCommand({"sh", "-c", "command -v xrandr"}) == 0)
+        << "icewm or xrandr is not installed";
     const bool primaryLeft = GetParam();
     const Rect left{0, 0, 1280, 1024};
     const Rect right{1280, 0, 1024, 768};
@@ -439,8 +438,7 @@ class ScaledDesktops : public testing::TestWithParam<const char *> {};
 TEST_P(ScaledDesktops, TheWindowSettlesOnTheWorkArea)
 {
     const test::Desktop &desktop = test::desktop(GetParam());
-    if (!desktop.installed())
-        GTEST_SKIP() << desktop.name << " is not installed";
+    ASSERT_TRUE(desktop.installed()) << desktop.name << " is not installed";
     constexpr int Scale = 2;
     test::XSession session(1920, 1080, &desktop);
     ASSERT_TRUE(session.running()) << "Xvfb or the desktop did not start";
@@ -512,8 +510,7 @@ class LateDesktops : public testing::TestWithParam<const char *> {};
 TEST_P(LateDesktops, TheWindowMovesIntoTheFreeAreaAndKeepsThePicture)
 {
     const test::Desktop &desktop = test::desktop(GetParam());
-    if (!desktop.installed())
-        GTEST_SKIP() << desktop.name << " is not installed";
+    ASSERT_TRUE(desktop.installed()) << desktop.name << " is not installed";
     test::XSession session(1024, 768);
     ASSERT_TRUE(session.running());
     const std::optional<Rect> bareArea = drawACubeOnABareScreen(session);
@@ -547,9 +544,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, LateDesktops, testing::Values("openbox", "ice
 TEST(TilingDesktop, TheWindowLeavesTheBarFreeAndKeepsThePictureWhenTiled)
 {
     const test::Desktop &i3 = test::desktop("i3");
-    if (!i3.installed() ||
-        test::runCommand({"sh", "-c", "command -v i3-msg && command -v xmessage"}) != 0)
-        GTEST_SKIP() << "i3 or xmessage is not installed";
+    ASSERT_TRUE(i3.installed() &&
+                test::runCommand({"sh", "-c", "command -v i3-msg && command -v xmessage"}) == 0)
+        << "i3 or xmessage is not installed";
     test::XSession session(1024, 768, &i3);
     ASSERT_TRUE(session.running()) << "Xvfb or i3 did not start";
     const std::optional<test::WindowPlace> bar = session.windowPlace("^i3bar");

@@ -35,9 +35,9 @@ struct Desktop {
     bool installed() const;
 };
 
-// Openbox (frames, no panel) and IceWM (frames, a task bar along the bottom), which the tests
-// install, and others where they are installed: xfwm4 (a border it does not report), Metacity
-// (a tall title bar) and Fluxbox (a tool bar along the bottom).
+// The window managers that the tests install: Openbox (frames, no panel), IceWM (frames, a task
+// bar along the bottom), xfwm4 (a border it does not report), Metacity (a tall title bar) and
+// Fluxbox (a tool bar along the bottom).
 const std::vector<Desktop> &desktops();
 // A desktop by its name: one of desktops(), or i3 (a tiling window manager with its bar along the
 // bottom, which sets no work area), with its package's own configuration as the user's.
