@@ -102,8 +102,19 @@ const std::vector<Raster> &barePanels(Screen screen)
     test::XSession bare(screen.width, screen.height);
     bare.launch(CUBISCOPE_PROGRAM);
     Raster shot;
-    if (const std::optional<MainWindowOnScreen> window = settledMainWindow(bare, &shot))
+    if (const std::optional<MainWindowOnScreen> window = settledMainWindow(bare, &shot)) {
+        // Taken once two looks in a row agree: the panels may still be drawn after the picture.
+        std::vector<Raster> before;
         panelsShown = panels(shot, *window);
+        for (const auto until = std::chrono::steady_clock::now() + 10s;
+             panelsShown != before && std::chrono::steady_clock::now() < until;) {
+            before = std::move(panelsShown);
+            std::this_thread::sleep_for(100ms);
+            panelsShown = panels(bare.screenshot(), *window);
+        }
+        if (panelsShown != before)
+            panelsShown.clear();
+    }
     if (panelsShown.empty())
         return panelsShown;
     fs::create_directories(kept.parent_path(), error);
@@ -167,11 +178,19 @@ void expectEverythingWorks(const test::Desktop &desktop, Screen size, bool helpC
         EXPECT_TRUE(inside(workArea, control)) << control.x << "," << control.y;
         EXPECT_TRUE(inside(window->client, control)) << control.x << "," << control.y;
     }
-    // The screen is read while the server may still be drawing the window, from the top down.
-    const std::vector<Raster> shown =
-        panels(session.waitForScreen(
-                   [&](const Raster &shot) { return panels(shot, *window) == bare; }, 10s),
-               *window);
+    // The screen is read while the server may still be drawing the window, from the top down, and
+    // while the window manager may still move it a little: where the panels are is read anew with
+    // each look.
+    std::optional<MainWindowOnScreen> there = window;
+    const auto barePanelsShown = [&](const Raster &shot) {
+        const std::optional<test::WindowPlace> now = session.windowPlace("^Cubiscope$");
+        if (!now)
+            return false;
+        there.emplace(*now);
+        return panels(shot, *there) == bare;
+    };
+    const Raster shot = session.waitForScreen(barePanelsShown, 10s);
+    const std::vector<Raster> shown = panels(shot, *there);
     for (std::size_t i = 0; i < shown.size(); ++i)
         EXPECT_EQ(test::pictureDifference(shown[i], bare[i]), "") << "panel " << i;
 

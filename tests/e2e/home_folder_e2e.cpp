@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace cubiscope;
@@ -106,9 +108,14 @@ public:
         };
         if (bus)
             environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address());
+        // Its output goes where the session keeps the programs' output.
+        const int log = open((session.folder() + "/program.log").c_str(),
+                             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         m_pid = test::startProcess(
-            {"sh", "-c", "cd \"$0\" && exec \"$1\"", work.string(), CUBISCOPE_PROGRAM},
-            environment);
+            {"sh", "-c", "cd \"$0\" && exec \"$1\"", work.string(), CUBISCOPE_PROGRAM}, environment,
+            log, log);
+        if (log >= 0)
+            close(log);
     }
     ~ProgramAtHome()
     {

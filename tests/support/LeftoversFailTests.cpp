@@ -1,8 +1,8 @@
 // In the end-to-end tests, what a test's clean-up leaves behind fails that test; their scratch
 // folders carry this build's mark in their names, so that what a test run leaves, however it
 // ended, can be found afterwards (e2e/nothing_left_behind.sh). A test that fails keeps what its
-// X sessions showed as they ended in a folder of its own under e2e-failures/ in the build tree,
-// which a run of the test that passes removes.
+// X sessions showed at its first failures and as they ended in a folder of its own under
+// e2e-failures/ in the build tree, which a run of the test that passes removes.
 #include "support/Processes.h"
 #include "support/XSession.h"
 
@@ -23,11 +23,22 @@ std::string evidenceFolder(const testing::TestInfo &test)
     return std::string(CUBISCOPE_E2E_EVIDENCE) + "/" + name;
 }
 
+// At each of a test's first few failures, what its sessions show then; when it ends, what they
+// showed last.
 class Evidence final : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &test) override
     {
+        m_failures = 0;
         std::error_code error;
         std::filesystem::remove_all(evidenceFolder(test), error);
+    }
+    void OnTestPartResult(const testing::TestPartResult &result) override
+    {
+        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+        if (!test || !result.failed() || m_failures >= 3)
+            return;
+        cubiscope::test::keepEvidenceOfEverySession(evidenceFolder(*test) + "/failure" +
+                                                    std::to_string(++m_failures));
     }
     void OnTestEnd(const testing::TestInfo &test) override
     {
@@ -36,6 +47,8 @@ class Evidence final : public testing::EmptyTestEventListener {
         std::error_code error;
         std::filesystem::remove_all(evidenceFolder(test), error);
     }
+
+    int m_failures = 0;
 };
 
 const bool installed = [] {
@@ -44,7 +57,7 @@ const bool installed = [] {
     cubiscope::test::setScratchPrefix(CUBISCOPE_SCRATCH_PREFIX);
     cubiscope::test::setEvidenceFolder([]() -> std::string {
         const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-        return test && testing::Test::HasFailure() ? evidenceFolder(*test) : std::string();
+        return test && testing::Test::HasFailure() ? evidenceFolder(*test) + "/end" : std::string();
     });
     testing::UnitTest::GetInstance()->listeners().Append(new Evidence);
     return true;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -21,6 +22,13 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string (*evidenceFolderOfTest)() = nullptr;
+
+// The sessions that run now, whose evidence a failure keeps.
+std::set<XSession *> &liveSessions()
+{
+    static std::set<XSession *> sessions;
+    return sessions;
+}
 
 // A file of the session's folder to append a program's output to; -1 where it cannot be opened.
 int appendTo(const std::string &path, const std::string &heading)
@@ -38,6 +46,13 @@ int appendTo(const std::string &path, const std::string &heading)
 void setEvidenceFolder(std::string (*evidenceFolder)())
 {
     evidenceFolderOfTest = evidenceFolder;
+}
+
+void keepEvidenceOfEverySession(const std::string &folder)
+{
+    for (XSession *session : liveSessions())
+        if (session->running())
+            session->keepEvidence(folder + "/display" + session->display().substr(1));
 }
 
 bool Desktop::installed() const
@@ -84,6 +99,7 @@ const Desktop &desktop(const char *name)
 
 XSession::XSession(int width, int height, const Desktop *desktop) : m_width(width), m_height(height)
 {
+    liveSessions().insert(this);
     // The session's folder holds the server's frame buffer, the session bus's socket, and the
     // settings and runtime folder of the programs started here.
     const std::string &home = m_scratch.folder();
@@ -199,6 +215,7 @@ bool XSession::setMonitors(const std::vector<Monitor> &monitors)
 
 XSession::~XSession()
 {
+    liveSessions().erase(this);
     if (const std::string kept = evidenceFolderOfTest ? evidenceFolderOfTest() : std::string();
         !kept.empty() && running())
         keepEvidence(kept + "/display" + std::to_string(m_display));

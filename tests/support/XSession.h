@@ -172,5 +172,8 @@ std::string fileContents(const std::string &path);
 // `evidenceFolder` names then, or nowhere where it names none (the test has not failed). The
 // end-to-end tests name one for each failed test.
 void setEvidenceFolder(std::string (*evidenceFolder)());
+// Keeps the evidence of every session that runs now in `folder`/displayN, at the moment of a
+// failure.
+void keepEvidenceOfEverySession(const std::string &folder);
 
 } // namespace cubiscope::test
