@@ -12,6 +12,7 @@
 #include <random>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -82,8 +83,15 @@ Problem lookupProblem(int error)
     }
 }
 
+// Whether the file system of `folder` has no inodes left for the user.
+bool inodesUsedUp(int folder)
+{
+    struct statvfs space = {};
+    return ::fstatvfs(folder, &space) == 0 && space.f_files > 0 && space.f_favail == 0;
+}
+
 // Why no new file can be made in the folder.
-Problem creationProblem(int error)
+Problem creationProblem(int error, int folder)
 {
     switch (error) {
     case EACCES:
@@ -93,6 +101,7 @@ Problem creationProblem(int error)
     case ENAMETOOLONG:
         return Problem::NameTooLong;
     case ENOSPC:
+        return inodesUsedUp(folder) ? Problem::NoInodes : Problem::NoSpace;
     case EDQUOT:
         return Problem::NoSpace;
     default:
@@ -370,6 +379,11 @@ bool FileIdentity::is(const struct stat &info) const
     return m_file && info.st_dev == m_file->device && info.st_ino == m_file->inode;
 }
 
+bool FileIdentity::isLink(const struct stat &info) const
+{
+    return m_link && info.st_dev == m_link->device && info.st_ino == m_link->inode;
+}
+
 bool operator==(const FileIdentity &a, const FileIdentity &b)
 {
     return a.exists() == b.exists() && (!a.exists() || (a.m_file->device == b.m_file->device &&
@@ -387,6 +401,14 @@ FileIdentity identifyFile(const std::string &path)
         identity.m_file = std::make_shared<const FileIdentity::Held>(file, info);
     else if (file >= 0)
         ::close(file);
+    if (identity.m_file || errno != ENOENT)
+        return identity;
+    // No file: the name may be a link that leads nowhere yet.
+    const int link = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (link >= 0 && ::fstat(link, &info) == 0 && S_ISLNK(info.st_mode))
+        identity.m_link = std::make_shared<const FileIdentity::Held>(link, info);
+    else if (link >= 0)
+        ::close(link);
     return identity;
 }
 
@@ -402,6 +424,9 @@ ReplacingFile::Outcome ReplacingFile::fail(Outcome outcome, Problem problem, int
     m_report.outcome = outcome;
     m_report.problem = problem;
     m_report.error = error;
+    // A file made under the target's own name goes at once, or is emptied where it cannot.
+    if (m_underTarget)
+        discard();
     m_report.earlierKept =
         (outcome == Outcome::CannotCreate || outcome == Outcome::WriteFailed) && earlierKept();
     return outcome;
@@ -451,6 +476,10 @@ ReplacingFile::Outcome ReplacingFile::follow(const std::string &path)
         }
         if (!S_ISLNK(info.st_mode))
             return checkReplaced(info);
+        // A new file is made where the link that stood under the name at the question leads, and
+        // never through a link put there since.
+        if (base == AT_FDCWD && !m_chosen.exists() && !m_chosen.isLink(info))
+            return fail(Outcome::CannotCreate, Problem::Appeared, 0);
         // The link stays as it is; the file it leads to is the one replaced or made.
         if (!walk.countLink())
             return fail(Outcome::CannotCreate, Problem::LinkUnusable, ELOOP);
@@ -524,12 +553,18 @@ ReplacingFile::Outcome ReplacingFile::create()
     }
     if (m_file < 0) {
         const int error = errno;
-        return fail(Outcome::CannotCreate, creationProblem(error), error);
+        return fail(Outcome::CannotCreate, creationProblem(error, m_folder), error);
     }
     // Tells a later save that this file is the writer's, and in use, while it has a name of its
     // own.
     m_marked = !m_underTarget && ::fsetxattr(m_file, Mark, "1", 1, 0) == 0;
     ::flock(m_file, LOCK_EX | LOCK_NB);
+    m_second = ::fcntl(m_file, F_DUPFD_CLOEXEC, 0);
+    if (m_second < 0) {
+        fail(Outcome::CannotCreate, Problem::SystemError, errno);
+        discard();
+        return m_report.outcome;
+    }
     const Outcome outcome = keepOwner();
     if (outcome != Outcome::Done)
         discard();
@@ -574,6 +609,32 @@ ReplacingFile::Outcome ReplacingFile::keepOwner()
     return Outcome::Done;
 }
 
+ReplacingFile::Outcome ReplacingFile::reserve(std::uint64_t size)
+{
+    if (m_file < 0)
+        return m_report.outcome == Outcome::Done
+                   ? fail(Outcome::CannotCreate, Problem::SystemError, EBADF)
+                   : m_report.outcome;
+    if (size <= m_reserved)
+        return Outcome::Done;
+    FileSizeSignalHeld held;
+    int result = 0;
+    do {
+        result = ::fallocate(m_file, 0, 0, off_t(size));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        m_reserved = size;
+        return Outcome::Done;
+    }
+    // A file system that cannot reserve room shows its lack of room while it is written.
+    if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+        return Outcome::Done;
+    const int error = errno;
+    if (error == EFBIG)
+        held.discard();
+    return fail(Outcome::WriteFailed, Problem::WriteError, error);
+}
+
 ReplacingFile::Outcome ReplacingFile::write(std::span<const std::uint8_t> bytes)
 {
     if (m_file < 0)
@@ -592,6 +653,7 @@ ReplacingFile::Outcome ReplacingFile::write(std::span<const std::uint8_t> bytes)
             return fail(Outcome::WriteFailed, Problem::WriteError, error);
         }
         bytes = bytes.subspan(std::size_t(written));
+        m_written += std::uint64_t(written);
     }
     return Outcome::Done;
 }
@@ -618,23 +680,19 @@ ReplacingFile::Outcome ReplacingFile::takePlace()
         if (const Outcome kept = keepAccess(); kept != Outcome::Done)
             return kept;
     }
+    // Room reserved and not written is given back.
+    if (m_reserved > m_written && ::ftruncate(m_file, off_t(m_written)) != 0)
+        return fail(Outcome::WriteFailed, Problem::WriteError, errno);
     // The bytes, owner and access are on disk before the file takes the name, so that a failure
     // that shows only then (a full disk on some file systems) still leaves the old file.
     if (!synced(::fsync(m_file)))
         return fail(Outcome::WriteFailed, Problem::WriteError, errno);
-    // The mark comes off once the file is under its name; a second descriptor reaches it then.
-    int marked = m_marked ? ::dup(m_file) : -1;
-    const Outcome placed = m_replaced ? replace() : takeNewName();
-    if (placed == Outcome::Done && marked >= 0)
-        ::fremovexattr(marked, Mark);
-    closeDescriptor(marked);
-    if (placed != Outcome::Done)
+    if (const Outcome placed = m_replaced ? replace() : takeNewName(); placed != Outcome::Done)
         return placed;
     // The name on disk too: until then, a power loss could bring the old file back, or lose the
     // new one. A folder that the user may not list was opened without reading and cannot be
-    // synced (EBADF).
-    const int folderSynced = ::fsync(m_folder);
-    if (!synced(folderSynced) && errno != EBADF)
+    // synced (EBADF); its whole file system is, through the new file.
+    if (!synced(::fsync(m_folder)) && (errno != EBADF || !synced(::syncfs(m_second))))
         return fail(Outcome::NotConfirmed, Problem::FolderNotSynced, errno);
     return Outcome::Done;
 }
@@ -679,6 +737,8 @@ ReplacingFile::Outcome ReplacingFile::takeNewName()
             return fail(Outcome::WriteFailed, Problem::WriteError, errno);
         return Outcome::Done;
     }
+    if (!unmark())
+        return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
     if (m_unnamed) {
         if (!giveName(m_name))
             return fail(Outcome::CannotCreate,
@@ -724,6 +784,8 @@ ReplacingFile::Outcome ReplacingFile::replace()
         return fail(Outcome::CannotCreate, Problem::InUse, 0);
     if (!stillReplaced())
         return fail(Outcome::CannotCreate, Problem::Changed, 0);
+    if (!unmark())
+        return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
     if (::renameat(m_folder, m_temporaryName.c_str(), m_folder, m_name.c_str()) != 0)
         return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
     m_temporaryName.clear();
@@ -785,25 +847,40 @@ bool ReplacingFile::giveName(const std::string &name)
     return ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// Takes the writer's mark off the new file, right before it takes the name: a file of the writer's
+// whose mark stayed would look unfinished.
+bool ReplacingFile::unmark()
+{
+    if (!m_marked)
+        return true;
+    if (::fremovexattr(m_second, Mark) != 0 && errno != ENODATA)
+        return false;
+    m_marked = false;
+    return true;
+}
+
 void ReplacingFile::discard()
 {
     if (!m_temporaryName.empty())
         ::unlinkat(m_folder, m_temporaryName.c_str(), 0);
     m_temporaryName.clear();
     // A file made under the target's own name is removed where the folder allows it, as long as
-    // the name still leads to it.
+    // the name still leads to it; where it does not (an append-only folder), it is left empty.
     if (m_underTarget && m_file >= 0) {
         struct stat made = {};
         struct stat named = {};
         if (::fstat(m_file, &made) == 0 &&
             ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(made, named))
-            ::unlinkat(m_folder, m_name.c_str(), 0);
+            sameFile(made, named) && ::unlinkat(m_folder, m_name.c_str(), 0) != 0)
+            m_report.leftEmpty = ::ftruncate(m_file, 0) == 0;
     }
     m_underTarget = false;
     m_unnamed = false;
     m_marked = false;
+    m_reserved = 0;
+    m_written = 0;
     closeDescriptor(m_file);
+    closeDescriptor(m_second);
 }
 
 } // namespace cubiscope
