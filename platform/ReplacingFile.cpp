@@ -802,19 +802,38 @@ bool ReplacingFile::renameWithoutReplacing()
     if (errno != EINVAL)
         return false;
     // A file system that cannot rename without replacing: a second name, then the first one
-    // removed; or, where it has no hard links either, a rename after a last look at the name.
+    // removed; or, where it has no hard links either, the name taken in one step by an empty file
+    // of the writer's, which the new file then replaces.
     if (::linkat(m_folder, from, m_folder, to, 0) == 0) {
         ::unlinkat(m_folder, from, 0);
         return true;
     }
     if (errno != EPERM && errno != EOPNOTSUPP)
         return false;
-    struct stat taken = {};
-    if (::fstatat(m_folder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
+    const int holder =
+        ::openat(m_folder, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (holder < 0)
+        return false; // EEXIST when the name is taken
+    struct stat held = {};
+    const bool known = ::fstat(holder, &held) == 0;
+    ::close(holder);
+    // The name still leads to the empty file, which only this save knows of.
+    const auto holds = [&] {
+        struct stat now = {};
+        return known && ::fstatat(m_folder, to, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+               sameFile(now, held) && now.st_size == 0;
+    };
+    if (!holds()) {
+        errno = EEXIST; // another program took the name from the writer
         return false;
     }
-    return ::renameat(m_folder, from, m_folder, to) == 0;
+    if (::renameat(m_folder, from, m_folder, to) == 0)
+        return true;
+    const int error = errno;
+    if (holds())
+        ::unlinkat(m_folder, to, 0);
+    errno = error;
+    return false;
 }
 
 bool ReplacingFile::stillReplaced() const

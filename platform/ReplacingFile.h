@@ -50,7 +50,9 @@ FileIdentity identifyFile(const std::string &path);
 // chose it: a link planted meanwhile is not followed. A new name gets an unnamed file (O_TMPFILE)
 // that is linked under it at the end, which fails if anything took the name meanwhile; where the
 // file system has no unnamed files, or /proc is not there to link one, a file with a name of its
-// own is renamed to it without replacing anything. A file that is replaced gets its successor
+// own is renamed to it without replacing anything (where the file system can neither rename so nor
+// give a file a second name, as exFAT, the name is first taken in one step by an empty file of the
+// writer's, which the new file then replaces). A file that is replaced gets its successor
 // beside it, which takes its owner, group, mode, POSIX ACL and extended attributes, but never a
 // set-user-ID or set-group-ID bit nor file capabilities, and is then renamed over it. Right before
 // the rename the old file is locked and the name is checked to lead to the file the user chose

@@ -814,6 +814,109 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         std::printf("skipped: %s\n", name.c_str());
 }
 
+// A probe running beside the test, which speaks to it line by line (see run()).
+class RunningProbe {
+public:
+    explicit RunningProbe(std::vector<std::string> arguments)
+    {
+        std::vector<char *> argv;
+        for (std::string &argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int out[2];
+        int in[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
+            return;
+        if (pipe2(in, O_CLOEXEC) != 0) {
+            close(out[0]);
+            close(out[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        close(in[0]);
+        m_out = out[0];
+        m_in = in[1];
+    }
+
+    ~RunningProbe()
+    {
+        if (m_in >= 0)
+            close(m_in);
+        if (m_out >= 0)
+            close(m_out);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+
+    RunningProbe(const RunningProbe &) = delete;
+    RunningProbe &operator=(const RunningProbe &) = delete;
+
+    // The next line it prints; what is left once it ends.
+    std::string line()
+    {
+        char c = 0;
+        std::string text;
+        while (m_out >= 0 && read(m_out, &c, 1) == 1 && c != '\n')
+            text += c;
+        return text;
+    }
+
+    bool goOn() { return write(m_in, "\n", 1) == 1; }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_in = -1;
+};
+
+// Two saves of one new name at once, on a file system that can neither rename without replacing
+// nor make a second name (exFAT through FUSE): one of them takes the name, the other reports that
+// something took it, and the picture under the name is the one whose save succeeded.
+TEST(ReplacingFile, OfTwoSavesOfOneNewNameOnlyOneTakesIt)
+{
+    if (geteuid() != Root)
+        GTEST_SKIP() << "mounting exFAT through FUSE needs root";
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ready());
+    test::FuseFolder exfat(test::FuseFolder::Kind::Exfat, scratch.base() / "fuse");
+    ASSERT_EQ(exfat.failure(), "");
+    const std::string widths[] = {"200", "201"};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path folder = exfat.root() / ("round" + std::to_string(round));
+        ASSERT_TRUE(fs::create_directory(folder));
+        const fs::path path = folder / "picture.bmp";
+        RunningProbe first({CUBISCOPE_SAVE_PROBE, path.string(), widths[0], "100"});
+        RunningProbe second({CUBISCOPE_SAVE_PROBE, path.string(), widths[1], "100"});
+        ASSERT_EQ(first.line(), "question");
+        ASSERT_EQ(second.line(), "question");
+        ASSERT_TRUE(first.goOn() && second.goOn());
+        ASSERT_EQ(first.line(), "commit");
+        ASSERT_EQ(second.line(), "commit");
+        ASSERT_TRUE(first.goOn() && second.goOn()); // both commit at once
+        const std::string reports[] = {first.line(), second.line()};
+
+        const std::string appeared = "CannotCreate Appeared EEXIST";
+        ASSERT_TRUE((reports[0] == "Done None -" && reports[1] == appeared) ||
+                    (reports[0] == appeared && reports[1] == "Done None -"))
+            << reports[0] << " / " << reports[1];
+        const int saved = reports[0] == "Done None -" ? 0 : 1;
+        EXPECT_EQ(contents(path),
+                  test::bmpFileBytes(test::probePicture(std::stoi(widths[saved]), 100)));
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"picture.bmp"});
+    }
+}
+
 // The identity that the save dialog notes follows links to the file they lead to, and is none
 // where nothing is found. While it lives, the file's inode stays taken: a file made under the
 // name once it is removed is another.
