@@ -289,15 +289,33 @@ bool isTemporaryName(std::string_view name)
     return random.find_first_not_of(TemporaryLetters) == std::string_view::npos;
 }
 
-bool isMarked(int file)
+// Whether the file carries the writer's mark; or, on a file system that keeps no user attributes,
+// holds what the writer writes: nothing yet, or the beginning of a picture, as the BMP header
+// that comes first tells it (its signature, a file size no smaller than the file's, reserved
+// fields 0 and the pixels right after the 54 bytes of headers).
+bool isWritersOwn(int file, const struct stat &info)
 {
-    return ::fgetxattr(file, Mark, nullptr, 0) >= 0;
+    if (::fgetxattr(file, Mark, nullptr, 0) >= 0)
+        return true;
+    if (errno != ENOTSUP)
+        return false;
+    if (info.st_size == 0)
+        return true;
+    std::uint8_t header[14] = {};
+    if (::pread(file, header, sizeof header, 0) != ssize_t(sizeof header))
+        return false;
+    const auto word = [&header](std::size_t at) {
+        return std::uint32_t(header[at]) | std::uint32_t(header[at + 1]) << 8 |
+               std::uint32_t(header[at + 2]) << 16 | std::uint32_t(header[at + 3]) << 24;
+    };
+    return header[0] == 'B' && header[1] == 'M' && word(2) >= std::uint64_t(info.st_size) &&
+           word(6) == 0 && word(10) == 54;
 }
 
 // Removes what killed saves left in `folder`: files that the writer can tell for its own, by
-// their name and its mark, that belong to the user (to anyone, for root), have no other name
-// (removing them loses nothing that another name still shows), were last written a while ago and
-// are locked by no live save.
+// their name and its mark (or what they hold), that belong to the user (to anyone, for root), have
+// no other name (removing them loses nothing that another name still shows), were last written a
+// while ago and are locked by no live save.
 void removeAbandonedTemporaries(int folder)
 {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -323,7 +341,7 @@ void removeAbandonedTemporaries(int folder)
             continue;
         struct stat opened = {};
         struct stat again = {};
-        if (::fstat(file, &opened) == 0 && sameFile(opened, info) && isMarked(file) &&
+        if (::fstat(file, &opened) == 0 && sameFile(opened, info) && isWritersOwn(file, opened) &&
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
             sameFile(again, info))

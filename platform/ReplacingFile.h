@@ -75,7 +75,9 @@ FileIdentity identifyFile(const std::string &path);
 // before the file takes the name, and a mark that cannot be taken off fails the save. Each save
 // removes what a killed save left behind in the folder: files with the writer's name pattern and
 // mark, no other name and no lock, last written a minute or more ago, that belong to the user, or
-// to anyone when the user is root. A file without the mark is never removed.
+// to anyone when the user is root. A file without the mark is never removed, except on a file
+// system that keeps no user attributes, where the writer knows its own by their name and by what
+// they hold: nothing, or the beginning of a BMP file.
 //
 // Writing past the process's file size limit fails with EFBIG; the signal that the system sends
 // then (SIGXFSZ) does not end the process.

@@ -399,7 +399,17 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     // A file named like the writer's own in the folder before the save: abandoned by a killed
     // save a while ago, locked by a save still going on, written just now, another user's, or
     // a file of the user's that merely has such a name (without the writer's mark).
-    enum class Temporary { None, Abandoned, Locked, Recent, AnotherUsers, UsersOwnFile };
+    // An unmarked picture: the beginning of a picture that the writer was writing, without its
+    // mark, as on a file system that keeps no user attributes.
+    enum class Temporary {
+        None,
+        Abandoned,
+        Locked,
+        Recent,
+        AnotherUsers,
+        UsersOwnFile,
+        UnmarkedPicture
+    };
     // What changes while the dialog's question is open, or once the picture is written, before
     // the commit.
     enum class Meanwhile {
@@ -573,6 +583,10 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "another user's temporary file is kept", .temporary = Temporary::AnotherUsers},
         {.name = "root removes another user's abandoned temporary file", .saver = Saver::Root, .temporary = Temporary::AnotherUsers},
         {.name = "a file of one's own named like a temporary file is kept", .temporary = Temporary::UsersOwnFile},
+        {.name = "an unmarked picture is kept where files can be marked", .temporary = Temporary::UnmarkedPicture},
+        // Where no file can be marked, the writer knows its own by their name and what they hold.
+        {.name = "exFAT: an abandoned unfinished picture is removed", .temporary = Temporary::UnmarkedPicture, .on = On::Exfat},
+        {.name = "exFAT: a file of one's own named like a temporary file is kept", .temporary = Temporary::UsersOwnFile, .on = On::Exfat},
         {.name = "a file named like a temporary file is replaced", .fileName = temporaryName},
     };
     // clang-format on
@@ -681,10 +695,13 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         }
         if (c.temporary != Temporary::None) {
             const fs::path temporary = folder / temporaryName;
-            ASSERT_TRUE(writeFile(temporary, "abandoned picture"));
+            ASSERT_TRUE(writeFile(temporary, c.temporary == Temporary::UnmarkedPicture
+                                                 ? picture.substr(0, 10'000)
+                                                 : "abandoned picture"));
             const uid_t temporaryOwner = c.temporary == Temporary::AnotherUsers ? other : saver;
-            setModeAndOwner(temporary, 0600, temporaryOwner, gid_t(temporaryOwner));
-            if (c.temporary != Temporary::UsersOwnFile)
+            if (owners)
+                setModeAndOwner(temporary, 0600, temporaryOwner, gid_t(temporaryOwner));
+            if (c.temporary != Temporary::UsersOwnFile && c.temporary != Temporary::UnmarkedPicture)
                 supported = supported && ::setxattr(temporary.c_str(), "user.cubiscope.unfinished",
                                                     "1", 1, 0) == 0;
             if (c.temporary != Temporary::Recent) {
@@ -788,6 +805,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
                         file.acl = c.newAcl;
                 }
                 if (c.temporary == Temporary::Abandoned ||
+                    (c.temporary == Temporary::UnmarkedPicture && c.on != On::Disk) ||
                     (c.temporary == Temporary::AnotherUsers && saver == Root))
                     expected.erase("folder/" + temporaryName);
             }
