@@ -115,7 +115,8 @@ BmpWriteResult SaveImageFlow::writeAside(const Raster &picture)
 
 bool SaveImageFlow::saveImage(QWidget *window, const Raster &picture)
 {
-    if (!chooseFileName(window))
+    // Only what bypasses input (an assistive technology's action) can ask while a save goes on.
+    if (m_saving || !chooseFileName(window))
         return false;
     InputHeld held;
     const BmpWriteResult result = writeAside(picture);
