@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """A folder through FUSE that mirrors another and is slow where a network share or a USB stick
-is: each fsync takes FSYNC seconds, each write WRITE seconds. For bench/slow_save.sh.
+is: each fsync takes FSYNC seconds, each write WRITE seconds. For bench/slow_save.sh, and for the
+end-to-end test of saving to a slow folder, which gives FSYNC as "wait:FOLDER": each fsync of a
+file then makes FOLDER/waiting and waits until FOLDER/go is there.
 
 Usage: slow_folder.py BACKING MOUNTPOINT FSYNC WRITE   (as root; stays in the foreground)
 """
@@ -16,9 +18,10 @@ except ImportError:
 
 
 class SlowFolder(Operations):
-    def __init__(self, root, fsync_seconds, write_seconds):
+    def __init__(self, root, fsync, write_seconds):
         self.root = root
-        self.fsync_seconds = fsync_seconds
+        self.gate = fsync[len('wait:'):] if fsync.startswith('wait:') else None
+        self.fsync_seconds = 0 if self.gate else float(fsync)
         self.write_seconds = write_seconds
 
     def _path(self, path):
@@ -96,6 +99,10 @@ class SlowFolder(Operations):
         os.close(fh)
 
     def fsync(self, path, datasync, fh):
+        if self.gate:
+            open(os.path.join(self.gate, 'waiting'), 'w').close()
+            while not os.path.exists(os.path.join(self.gate, 'go')):
+                time.sleep(0.05)
         time.sleep(self.fsync_seconds)
         os.fsync(fh)
 
@@ -106,5 +113,5 @@ class SlowFolder(Operations):
 
 if __name__ == '__main__':
     backing, mountpoint, fsync_seconds, write_seconds = sys.argv[1:5]
-    FUSE(SlowFolder(backing, float(fsync_seconds), float(write_seconds)), mountpoint,
+    FUSE(SlowFolder(backing, fsync_seconds, float(write_seconds)), mountpoint,
          foreground=True, big_writes=True)
