@@ -160,15 +160,12 @@ private:
     Outcome follow(const std::string &path);
     Outcome checkReplaced(const struct stat &info);
     Outcome create();
-    int createNamed(mode_t mode);
     Outcome keepOwner();
     Outcome keepAccess();
     Outcome takePlace();
     Outcome takeNewName();
     Outcome replace();
-    bool giveName(const std::string &name);
     bool unmark();
-    bool renameWithoutReplacing();
     bool stillReplaced() const;
     bool earlierKept() const;
     void discard();
