@@ -2,13 +2,13 @@
 
 #include "Descriptors.h"
 #include "FileAttributes.h"
+#include "FileSizeSignal.h"
 #include "NameTaking.h"
 #include "PathWalk.h"
 #include "Temporaries.h"
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -70,84 +70,7 @@ Problem creationProblem(int error, int folder)
     }
 }
 
-// Holds back the signal for writing past the file size limit (SIGXFSZ) in this thread while it
-// lives, so that such a write fails with EFBIG instead of ending the process; discard() takes back
-// the signal that the failed write raised.
-class FileSizeSignalHeld {
-public:
-    FileSizeSignalHeld()
-    {
-        sigemptyset(&m_signal);
-        sigaddset(&m_signal, SIGXFSZ);
-        pthread_sigmask(SIG_BLOCK, &m_signal, &m_previous);
-    }
-    ~FileSizeSignalHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
-    FileSizeSignalHeld(const FileSizeSignalHeld &) = delete;
-    FileSizeSignalHeld &operator=(const FileSizeSignalHeld &) = delete;
-
-    void discard()
-    {
-        const timespec now{};
-        sigtimedwait(&m_signal, nullptr, &now);
-    }
-
-private:
-    sigset_t m_signal{};
-    sigset_t m_previous{};
-};
-
 } // namespace
-
-struct FileIdentity::Held {
-    Held(int descriptor, const struct stat &info)
-        : descriptor(descriptor), device(info.st_dev), inode(info.st_ino)
-    {}
-    ~Held() { ::close(descriptor); }
-    Held(const Held &) = delete;
-    Held &operator=(const Held &) = delete;
-
-    int descriptor; // keeps the inode, and so its number, from being reused
-    dev_t device;
-    ino_t inode;
-};
-
-bool FileIdentity::is(const struct stat &info) const
-{
-    return m_file && info.st_dev == m_file->device && info.st_ino == m_file->inode;
-}
-
-bool FileIdentity::isLink(const struct stat &info) const
-{
-    return m_link && info.st_dev == m_link->device && info.st_ino == m_link->inode;
-}
-
-bool operator==(const FileIdentity &a, const FileIdentity &b)
-{
-    return a.exists() == b.exists() && (!a.exists() || (a.m_file->device == b.m_file->device &&
-                                                        a.m_file->inode == b.m_file->inode));
-}
-
-FileIdentity identifyFile(const std::string &path)
-{
-    FileIdentity identity;
-    if (path.find('\0') != std::string::npos)
-        return identity;
-    const int file = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    struct stat info = {};
-    if (file >= 0 && ::fstat(file, &info) == 0)
-        identity.m_file = std::make_shared<const FileIdentity::Held>(file, info);
-    else if (file >= 0)
-        ::close(file);
-    if (identity.m_file || errno != ENOENT)
-        return identity;
-    // No file: the name may be a link that leads nowhere yet.
-    const int link = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (link >= 0 && ::fstat(link, &info) == 0 && S_ISLNK(info.st_mode))
-        identity.m_link = std::make_shared<const FileIdentity::Held>(link, info);
-    else if (link >= 0)
-        ::close(link);
-    return identity;
-}
 
 ReplacingFile::~ReplacingFile()
 {
