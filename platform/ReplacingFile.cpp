@@ -1,68 +1,30 @@
 #include "ReplacingFile.h"
 
+#include "Descriptors.h"
 #include "FileAttributes.h"
+#include "FileSizeSignal.h"
+#include "NameTaking.h"
+#include "PathWalk.h"
+#include "Temporaries.h"
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
-#include <cstdio>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <random>
-#include <string_view>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
 namespace cubiscope {
+
+using namespace writer;
+
 namespace {
 
 using Outcome = ReplacingFile::Outcome;
 using Problem = ReplacingFile::Problem;
-
-// As many links as the kernel follows for one name.
-constexpr int MaxLinks = 40;
-// Tries at a free name for the new file, each with a fresh random part.
-constexpr int MaxNameAttempts = 100;
-// How long a file of the writer's must have lain unwritten before a later save takes it for
-// abandoned, even when no one holds its lock: the file is locked only once it is made, and a
-// lock held on another machine may not show on a network folder.
-constexpr std::time_t StaleAge = 60;
-
-// The writer's own files have a name no user would pick, and its mark.
-constexpr char TemporaryPrefix[] = "Cubiscope-";
-constexpr char TemporarySuffix[] = ".tmp";
-constexpr char TemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t TemporaryRandomLength = 16;
-constexpr char Mark[] = "user.cubiscope.unfinished";
-
-struct Place {
-    std::string folder;
-    std::string name;
-};
-
-// The folder and the last component of a path, as the kernel reads them.
-Place split(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", path};
-    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-void closeDescriptor(int &descriptor)
-{
-    if (descriptor >= 0)
-        ::close(descriptor);
-    descriptor = -1;
-}
-
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Why a path to a folder, or a name in it, cannot be looked up.
 Problem lookupProblem(int error)
@@ -82,8 +44,15 @@ Problem lookupProblem(int error)
     }
 }
 
+// Whether the file system of `folder` has no inodes left for the user.
+bool inodesUsedUp(int folder)
+{
+    struct statvfs space = {};
+    return ::fstatvfs(folder, &space) == 0 && space.f_files > 0 && space.f_favail == 0;
+}
+
 // Why no new file can be made in the folder.
-Problem creationProblem(int error)
+Problem creationProblem(int error, int folder)
 {
     switch (error) {
     case EACCES:
@@ -93,6 +62,7 @@ Problem creationProblem(int error)
     case ENAMETOOLONG:
         return Problem::NameTooLong;
     case ENOSPC:
+        return inodesUsedUp(folder) ? Problem::NoInodes : Problem::NoSpace;
     case EDQUOT:
         return Problem::NoSpace;
     default:
@@ -100,295 +70,7 @@ Problem creationProblem(int error)
     }
 }
 
-// The kernel's protection for links in sticky, world-writable folders such as /tmp: there, a
-// link is followed only when it belongs to the user or to the folder's owner. Another user's
-// link there may have been planted to lead a save elsewhere.
-bool mayFollow(int folder, const struct stat &link)
-{
-    struct stat info = {};
-    if (::fstat(folder, &info) != 0)
-        return false;
-    const bool shared = (info.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid;
-}
-
-// What the link `name` in `folder` holds; with an empty name, the link that `folder` is itself,
-// opened with O_PATH.
-std::optional<std::string> linkTarget(int folder, const std::string &name)
-{
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
-    if (length <= 0 || std::size_t(length) >= target.size())
-        return std::nullopt;
-    target.resize(std::size_t(length));
-    return target;
-}
-
-// Follows a path to a folder one part at a time, as the kernel would, but following a link on the
-// way only where mayFollow() lets it; and counts the links followed.
-class Walk {
-public:
-    // The folder that `path` names, relative to `base` unless it is absolute, opened with O_PATH;
-    // -1 with errno set when it cannot be reached, and refused() when a link may not be followed.
-    int open(int base, std::string_view path)
-    {
-        if (path.size() >= PATH_MAX) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        const bool absolute = path.starts_with('/');
-        int folder = ::openat(absolute ? AT_FDCWD : base, absolute ? "/" : ".",
-                              O_PATH | O_DIRECTORY | O_CLOEXEC);
-        while (folder >= 0 && !path.empty()) {
-            const std::size_t slash = path.find('/');
-            const std::string part(path.substr(0, slash));
-            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-            if (part.empty() || part == ".")
-                continue;
-            const int next = step(folder, part);
-            const int error = errno;
-            ::close(folder);
-            folder = next;
-            errno = error;
-        }
-        return folder;
-    }
-
-    // Counts one more link; false, with errno set, when there are more than the kernel follows.
-    bool countLink()
-    {
-        if (++m_links <= MaxLinks)
-            return true;
-        errno = ELOOP;
-        return false;
-    }
-
-    bool refused() const { return m_refused; }
-
-private:
-    // The folder that `part` of `folder` is or leads to.
-    int step(int folder, const std::string &part)
-    {
-        const int next = ::openat(folder, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0)
-            return -1;
-        struct stat info = {};
-        const bool known = ::fstat(next, &info) == 0;
-        if (known && S_ISDIR(info.st_mode))
-            return next;
-        int reached = -1;
-        if (!known) {
-            // errno says why
-        } else if (!S_ISLNK(info.st_mode)) {
-            errno = ENOTDIR;
-        } else if (!mayFollow(folder, info)) {
-            m_refused = true;
-            errno = EACCES;
-        } else if (countLink()) {
-            const std::optional<std::string> target = linkTarget(next, "");
-            reached = target ? open(folder, *target) : -1;
-        }
-        const int error = errno;
-        ::close(next);
-        errno = error;
-        return reached;
-    }
-
-    int m_links = 0;
-    bool m_refused = false;
-};
-
-// The folder to work in, opened for reading where the user may, so that it can be synced and
-// listed; a folder that the user may write in but not list still works through `folder` (O_PATH).
-int readableFolder(int folder)
-{
-    const int readable = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (readable < 0)
-        return folder;
-    ::close(folder);
-    return readable;
-}
-
-// Opens an existing file to read its attributes and to lock it: for reading where the user may,
-// for writing otherwise; without following a link, and without waiting for a FIFO put there
-// meanwhile.
-int openToInspect(int folder, const char *name)
-{
-    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int file = ::openat(folder, name, O_RDONLY | flags);
-    if (file >= 0 || errno != EACCES)
-        return file;
-    return ::openat(folder, name, O_WRONLY | flags);
-}
-
-// Marks that the file system keeps on a file or folder (chattr): the immutable and append-only
-// ones; none where it keeps none.
-struct Marks {
-    bool immutable = false;
-    bool appendOnly = false;
-};
-
-Marks marksOf(int folder, const char *name)
-{
-    struct statx info = {};
-    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH, 0, &info) != 0)
-        return {};
-    const auto has = [&](std::uint64_t mark) {
-        return (info.stx_attributes_mask & mark) != 0 && (info.stx_attributes & mark) != 0;
-    };
-    return {has(STATX_ATTR_IMMUTABLE), has(STATX_ATTR_APPEND)};
-}
-
-// Where the file system cannot make unnamed files (older kernels, some file systems), the new
-// file gets a name of its own from the start.
-bool unnamedFilesUnsupported(int error)
-{
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-// An unnamed file is given a name through /proc (a privilege would be needed otherwise).
-bool unnamedFilesCanBeNamed()
-{
-    return ::access("/proc/self/fd", X_OK) == 0;
-}
-
-// A sync that the file system does not support, or does not need, is no failure.
-bool synced(int result)
-{
-    return result == 0 || errno == EINVAL || errno == EROFS;
-}
-
-// A short name, whatever the target's, that the "*.bmp" filter does not take for a picture.
-std::string temporaryName()
-{
-    static std::random_device entropy; // the system's source: names are not guessable ahead
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof TemporaryLetters - 2);
-    std::string name = TemporaryPrefix;
-    for (std::size_t i = 0; i < TemporaryRandomLength; ++i)
-        name += TemporaryLetters[letter(entropy)];
-    return name + TemporarySuffix;
-}
-
-bool isTemporaryName(std::string_view name)
-{
-    const std::string_view prefix = TemporaryPrefix;
-    const std::string_view suffix = TemporarySuffix;
-    if (name.size() != prefix.size() + TemporaryRandomLength + suffix.size() ||
-        !name.starts_with(prefix) || !name.ends_with(suffix))
-        return false;
-    const std::string_view random = name.substr(prefix.size(), TemporaryRandomLength);
-    return random.find_first_not_of(TemporaryLetters) == std::string_view::npos;
-}
-
-bool isMarked(int file)
-{
-    return ::fgetxattr(file, Mark, nullptr, 0) >= 0;
-}
-
-// Removes what killed saves left in `folder`: files that the writer can tell for its own, by
-// their name and its mark, that belong to the user (to anyone, for root), have no other name
-// (removing them loses nothing that another name still shows), were last written a while ago and
-// are locked by no live save.
-void removeAbandonedTemporaries(int folder)
-{
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return; // a folder that the user may not list keeps what it holds
-    DIR *entries = ::fdopendir(listing);
-    if (!entries) {
-        ::close(listing);
-        return;
-    }
-    const std::time_t now = std::time(nullptr);
-    const uid_t user = ::geteuid();
-    while (const dirent *entry = ::readdir(entries)) {
-        if (!isTemporaryName(entry->d_name))
-            continue;
-        struct stat info = {};
-        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode) || (info.st_uid != user && user != 0) || info.st_nlink != 1 ||
-            info.st_mtime > now - StaleAge)
-            continue;
-        const int file = openToInspect(folder, entry->d_name);
-        if (file < 0)
-            continue;
-        struct stat opened = {};
-        struct stat again = {};
-        if (::fstat(file, &opened) == 0 && sameFile(opened, info) && isMarked(file) &&
-            ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(again, info))
-            ::unlinkat(folder, entry->d_name, 0);
-        ::close(file);
-    }
-    ::closedir(entries);
-}
-
-// Holds back the signal for writing past the file size limit (SIGXFSZ) in this thread while it
-// lives, so that such a write fails with EFBIG instead of ending the process; discard() takes back
-// the signal that the failed write raised.
-class FileSizeSignalHeld {
-public:
-    FileSizeSignalHeld()
-    {
-        sigemptyset(&m_signal);
-        sigaddset(&m_signal, SIGXFSZ);
-        pthread_sigmask(SIG_BLOCK, &m_signal, &m_previous);
-    }
-    ~FileSizeSignalHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
-    FileSizeSignalHeld(const FileSizeSignalHeld &) = delete;
-    FileSizeSignalHeld &operator=(const FileSizeSignalHeld &) = delete;
-
-    void discard()
-    {
-        const timespec now{};
-        sigtimedwait(&m_signal, nullptr, &now);
-    }
-
-private:
-    sigset_t m_signal{};
-    sigset_t m_previous{};
-};
-
 } // namespace
-
-struct FileIdentity::Held {
-    Held(int descriptor, const struct stat &info)
-        : descriptor(descriptor), device(info.st_dev), inode(info.st_ino)
-    {}
-    ~Held() { ::close(descriptor); }
-    Held(const Held &) = delete;
-    Held &operator=(const Held &) = delete;
-
-    int descriptor; // keeps the inode, and so its number, from being reused
-    dev_t device;
-    ino_t inode;
-};
-
-bool FileIdentity::is(const struct stat &info) const
-{
-    return m_file && info.st_dev == m_file->device && info.st_ino == m_file->inode;
-}
-
-bool operator==(const FileIdentity &a, const FileIdentity &b)
-{
-    return a.exists() == b.exists() && (!a.exists() || (a.m_file->device == b.m_file->device &&
-                                                        a.m_file->inode == b.m_file->inode));
-}
-
-FileIdentity identifyFile(const std::string &path)
-{
-    FileIdentity identity;
-    if (path.find('\0') != std::string::npos)
-        return identity;
-    const int file = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    struct stat info = {};
-    if (file >= 0 && ::fstat(file, &info) == 0)
-        identity.m_file = std::make_shared<const FileIdentity::Held>(file, info);
-    else if (file >= 0)
-        ::close(file);
-    return identity;
-}
 
 ReplacingFile::~ReplacingFile()
 {
@@ -402,6 +84,9 @@ ReplacingFile::Outcome ReplacingFile::fail(Outcome outcome, Problem problem, int
     m_report.outcome = outcome;
     m_report.problem = problem;
     m_report.error = error;
+    // A file made under the target's own name goes at once, or is emptied where it cannot.
+    if (m_underTarget)
+        discard();
     m_report.earlierKept =
         (outcome == Outcome::CannotCreate || outcome == Outcome::WriteFailed) && earlierKept();
     return outcome;
@@ -451,6 +136,10 @@ ReplacingFile::Outcome ReplacingFile::follow(const std::string &path)
         }
         if (!S_ISLNK(info.st_mode))
             return checkReplaced(info);
+        // A new file is made where the link that stood under the name at the question leads, and
+        // never through a link put there since.
+        if (base == AT_FDCWD && !m_chosen.exists() && !m_chosen.isLink(info))
+            return fail(Outcome::CannotCreate, Problem::Appeared, 0);
         // The link stays as it is; the file it leads to is the one replaced or made.
         if (!walk.countLink())
             return fail(Outcome::CannotCreate, Problem::LinkUnusable, ELOOP);
@@ -520,36 +209,26 @@ ReplacingFile::Outcome ReplacingFile::create()
         if (m_file < 0 && errno == EEXIST)
             return fail(Outcome::CannotCreate, Problem::Appeared, 0);
     } else if (named) {
-        m_file = createNamed(mode);
+        m_file = createTemporary(m_folder, mode, m_temporaryName);
     }
     if (m_file < 0) {
         const int error = errno;
-        return fail(Outcome::CannotCreate, creationProblem(error), error);
+        return fail(Outcome::CannotCreate, creationProblem(error, m_folder), error);
     }
     // Tells a later save that this file is the writer's, and in use, while it has a name of its
     // own.
-    m_marked = !m_underTarget && ::fsetxattr(m_file, Mark, "1", 1, 0) == 0;
+    m_marked = !m_underTarget && markUnfinished(m_file);
     ::flock(m_file, LOCK_EX | LOCK_NB);
+    m_second = ::fcntl(m_file, F_DUPFD_CLOEXEC, 0);
+    if (m_second < 0) {
+        fail(Outcome::CannotCreate, Problem::SystemError, errno);
+        discard();
+        return m_report.outcome;
+    }
     const Outcome outcome = keepOwner();
     if (outcome != Outcome::Done)
         discard();
     return outcome;
-}
-
-int ReplacingFile::createNamed(mode_t mode)
-{
-    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-        std::string name = temporaryName();
-        const int file = ::openat(m_folder, name.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (file >= 0) {
-            m_temporaryName = std::move(name);
-            return file;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
 }
 
 // The owner is kept or the save refused: only root may give a file away, and a file of another
@@ -574,6 +253,32 @@ ReplacingFile::Outcome ReplacingFile::keepOwner()
     return Outcome::Done;
 }
 
+ReplacingFile::Outcome ReplacingFile::reserve(std::uint64_t size)
+{
+    if (m_file < 0)
+        return m_report.outcome == Outcome::Done
+                   ? fail(Outcome::CannotCreate, Problem::SystemError, EBADF)
+                   : m_report.outcome;
+    if (size <= m_reserved)
+        return Outcome::Done;
+    FileSizeSignalHeld held;
+    int result = 0;
+    do {
+        result = ::fallocate(m_file, 0, 0, off_t(size));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        m_reserved = size;
+        return Outcome::Done;
+    }
+    // A file system that cannot reserve room shows its lack of room while it is written.
+    if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+        return Outcome::Done;
+    const int error = errno;
+    if (error == EFBIG)
+        held.discard();
+    return fail(Outcome::WriteFailed, Problem::WriteError, error);
+}
+
 ReplacingFile::Outcome ReplacingFile::write(std::span<const std::uint8_t> bytes)
 {
     if (m_file < 0)
@@ -592,6 +297,7 @@ ReplacingFile::Outcome ReplacingFile::write(std::span<const std::uint8_t> bytes)
             return fail(Outcome::WriteFailed, Problem::WriteError, error);
         }
         bytes = bytes.subspan(std::size_t(written));
+        m_written += std::uint64_t(written);
     }
     return Outcome::Done;
 }
@@ -618,23 +324,19 @@ ReplacingFile::Outcome ReplacingFile::takePlace()
         if (const Outcome kept = keepAccess(); kept != Outcome::Done)
             return kept;
     }
+    // Room reserved and not written is given back.
+    if (m_reserved > m_written && ::ftruncate(m_file, off_t(m_written)) != 0)
+        return fail(Outcome::WriteFailed, Problem::WriteError, errno);
     // The bytes, owner and access are on disk before the file takes the name, so that a failure
     // that shows only then (a full disk on some file systems) still leaves the old file.
     if (!synced(::fsync(m_file)))
         return fail(Outcome::WriteFailed, Problem::WriteError, errno);
-    // The mark comes off once the file is under its name; a second descriptor reaches it then.
-    int marked = m_marked ? ::dup(m_file) : -1;
-    const Outcome placed = m_replaced ? replace() : takeNewName();
-    if (placed == Outcome::Done && marked >= 0)
-        ::fremovexattr(marked, Mark);
-    closeDescriptor(marked);
-    if (placed != Outcome::Done)
+    if (const Outcome placed = m_replaced ? replace() : takeNewName(); placed != Outcome::Done)
         return placed;
     // The name on disk too: until then, a power loss could bring the old file back, or lose the
     // new one. A folder that the user may not list was opened without reading and cannot be
-    // synced (EBADF).
-    const int folderSynced = ::fsync(m_folder);
-    if (!synced(folderSynced) && errno != EBADF)
+    // synced (EBADF); its whole file system is, through the new file.
+    if (!synced(::fsync(m_folder)) && (errno != EBADF || !synced(::syncfs(m_second))))
         return fail(Outcome::NotConfirmed, Problem::FolderNotSynced, errno);
     return Outcome::Done;
 }
@@ -679,8 +381,10 @@ ReplacingFile::Outcome ReplacingFile::takeNewName()
             return fail(Outcome::WriteFailed, Problem::WriteError, errno);
         return Outcome::Done;
     }
+    if (!unmark())
+        return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
     if (m_unnamed) {
-        if (!giveName(m_name))
+        if (!linkUnnamed(m_file, m_folder, m_name))
             return fail(Outcome::CannotCreate,
                         errno == EEXIST ? Problem::Appeared : Problem::NotPutInPlace, errno);
         // Some file systems report a failed write only when the file is closed; the name it
@@ -694,7 +398,7 @@ ReplacingFile::Outcome ReplacingFile::takeNewName()
     }
     if (::close(std::exchange(m_file, -1)) != 0 && errno != EINTR)
         return fail(Outcome::WriteFailed, Problem::WriteError, errno);
-    if (!renameWithoutReplacing())
+    if (!renameWithoutReplacing(m_folder, m_temporaryName, m_name))
         return fail(Outcome::CannotCreate,
                     errno == EEXIST ? Problem::Appeared : Problem::NotPutInPlace, errno);
     m_temporaryName.clear();
@@ -710,9 +414,9 @@ ReplacingFile::Outcome ReplacingFile::replace()
     if (m_unnamed) {
         for (int attempt = 0; m_temporaryName.empty(); ++attempt) {
             std::string name = temporaryName();
-            if (giveName(name))
+            if (linkUnnamed(m_file, m_folder, name))
                 m_temporaryName = std::move(name);
-            else if (errno != EEXIST || attempt == MaxNameAttempts)
+            else if (errno != EEXIST || attempt == TemporaryNameAttempts)
                 return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
         }
     }
@@ -724,35 +428,12 @@ ReplacingFile::Outcome ReplacingFile::replace()
         return fail(Outcome::CannotCreate, Problem::InUse, 0);
     if (!stillReplaced())
         return fail(Outcome::CannotCreate, Problem::Changed, 0);
+    if (!unmark())
+        return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
     if (::renameat(m_folder, m_temporaryName.c_str(), m_folder, m_name.c_str()) != 0)
         return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
     m_temporaryName.clear();
     return Outcome::Done;
-}
-
-// Fails with EEXIST when the name is taken.
-bool ReplacingFile::renameWithoutReplacing()
-{
-    const char *from = m_temporaryName.c_str();
-    const char *to = m_name.c_str();
-    if (::renameat2(m_folder, from, m_folder, to, RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL)
-        return false;
-    // A file system that cannot rename without replacing: a second name, then the first one
-    // removed; or, where it has no hard links either, a rename after a last look at the name.
-    if (::linkat(m_folder, from, m_folder, to, 0) == 0) {
-        ::unlinkat(m_folder, from, 0);
-        return true;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP)
-        return false;
-    struct stat taken = {};
-    if (::fstatat(m_folder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::renameat(m_folder, from, m_folder, to) == 0;
 }
 
 bool ReplacingFile::stillReplaced() const
@@ -777,12 +458,16 @@ bool ReplacingFile::earlierKept() const
            now.st_mtim.tv_nsec == m_replaced->st_mtim.tv_nsec;
 }
 
-// Links the unnamed new file under `name` in the folder; fails with EEXIST when the name is
-// taken.
-bool ReplacingFile::giveName(const std::string &name)
+// Takes the writer's mark off the new file, right before it takes the name: a file of the writer's
+// whose mark stayed would look unfinished.
+bool ReplacingFile::unmark()
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(m_file);
-    return ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!m_marked)
+        return true;
+    if (!unmarkFinished(m_second))
+        return false;
+    m_marked = false;
+    return true;
 }
 
 void ReplacingFile::discard()
@@ -791,19 +476,22 @@ void ReplacingFile::discard()
         ::unlinkat(m_folder, m_temporaryName.c_str(), 0);
     m_temporaryName.clear();
     // A file made under the target's own name is removed where the folder allows it, as long as
-    // the name still leads to it.
+    // the name still leads to it; where it does not (an append-only folder), it is left empty.
     if (m_underTarget && m_file >= 0) {
         struct stat made = {};
         struct stat named = {};
         if (::fstat(m_file, &made) == 0 &&
             ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(made, named))
-            ::unlinkat(m_folder, m_name.c_str(), 0);
+            sameFile(made, named) && ::unlinkat(m_folder, m_name.c_str(), 0) != 0)
+            m_report.leftEmpty = ::ftruncate(m_file, 0) == 0;
     }
     m_underTarget = false;
     m_unnamed = false;
     m_marked = false;
+    m_reserved = 0;
+    m_written = 0;
     closeDescriptor(m_file);
+    closeDescriptor(m_second);
 }
 
 } // namespace cubiscope

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileIdentity.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,30 +12,6 @@
 
 namespace cubiscope {
 
-// Which file a name stood for when the user was asked about it: a file, or none. The file is held
-// open (for nothing but this) as long as a copy of its identity lives, so that its inode cannot
-// be freed and its number given to a file made meanwhile under the same name: the device and
-// inode number then tell it apart from any other file. A save acts only on the answer to that
-// question.
-class FileIdentity final {
-public:
-    FileIdentity() = default; // no file
-
-    bool exists() const { return m_file != nullptr; }
-    // Whether `info` is the status of this file.
-    bool is(const struct stat &info) const;
-
-    friend bool operator==(const FileIdentity &a, const FileIdentity &b);
-
-private:
-    friend FileIdentity identifyFile(const std::string &path);
-    struct Held;
-    std::shared_ptr<const Held> m_file;
-};
-
-// The file that `path` names now, links followed; none when there is no file to be found there.
-FileIdentity identifyFile(const std::string &path);
-
 // A new file that takes the place of a named one only once it is whole and on disk, so that a
 // failure at any point leaves the file that was there before as it was.
 //
@@ -42,14 +20,19 @@ FileIdentity identifyFile(const std::string &path);
 // would follow it, whatever that setting is on this system: there, only links of the user or of the
 // folder's owner are followed. A link under the name stays a link.
 //
-// A new name gets an unnamed file (O_TMPFILE) that is linked under it at the end, which fails if
-// anything took the name meanwhile; where the file system has no unnamed files, or /proc is not
-// there to link one, a file with a name of its own is renamed to it without replacing anything. A
-// file that is replaced gets its successor beside it, which takes its owner, group, mode, POSIX ACL
-// and extended attributes, but never a set-user-ID or set-group-ID bit nor file capabilities, and
-// is then renamed over it. Right before the rename the old file is locked and the name is checked
-// to lead to the file the user chose still, so that of two saves over one file only one replaces
-// it. The folder is synced at the end. Whatever fails, the new file is removed again.
+// A new name is taken only where it is free still, or is the link that stood there when the user
+// chose it: a link planted meanwhile is not followed. A new name gets an unnamed file (O_TMPFILE)
+// that is linked under it at the end, which fails if anything took the name meanwhile; where the
+// file system has no unnamed files, or /proc is not there to link one, a file with a name of its
+// own is renamed to it without replacing anything (where the file system can neither rename so nor
+// give a file a second name, as exFAT, the name is first taken in one step by an empty file of the
+// writer's, which the new file then replaces). A file that is replaced gets its successor
+// beside it, which takes its owner, group, mode, POSIX ACL and extended attributes, but never a
+// set-user-ID or set-group-ID bit nor file capabilities, and is then renamed over it. Right before
+// the rename the old file is locked and the name is checked to lead to the file the user chose
+// still, so that of two saves over one file only one replaces it. The folder is synced at the end;
+// a folder that the user may not read (and so not sync) has its file system synced instead.
+// Whatever fails, the new file is removed again.
 //
 // Only a regular file is replaced, and only one that the user may write and that grants some write
 // permission: a FIFO, a socket, a device node or a folder under the name is refused, and so is a
@@ -58,13 +41,17 @@ FileIdentity identifyFile(const std::string &path);
 // the user is not in) keeps its owner and takes the user's group instead, with every permission of
 // its owning group taken away, so that no one gains access. In a folder that only lets files be
 // added (append-only), a new file is made under its name directly, and a file is never replaced:
-// the old one could not be removed.
+// the old one could not be removed. Room for the picture is reserved there before it is written,
+// and what cannot be removed after a failure is left empty (the report says so).
 //
 // While the new file has a name of its own, the writer holds a lock on it, and the file carries the
-// writer's mark (an extended attribute) where the file system keeps one. Each save removes what a
-// killed save left behind in the folder: files with the writer's name pattern and mark, no other
-// name and no lock, last written a minute or more ago, that belong to the user, or to anyone when
-// the user is root. A file without the mark is never removed.
+// writer's mark (an extended attribute) where the file system keeps one; the mark comes off right
+// before the file takes the name, and a mark that cannot be taken off fails the save. Each save
+// removes what a killed save left behind in the folder: files with the writer's name pattern and
+// mark, no other name and no lock, last written a minute or more ago, that belong to the user, or
+// to anyone when the user is root. A file without the mark is never removed, except on a file
+// system that keeps no user attributes, where the writer knows its own by their name and by what
+// they hold: nothing, or the beginning of a BMP file.
 //
 // Writing past the process's file size limit fails with EFBIG; the signal that the system sends
 // then (SIGXFSZ) does not end the process.
@@ -95,7 +82,8 @@ public:
         AnotherUsersFile,  // replacing it would change its owner
         AppendOnlyFolder,  // the folder lets files be added but not replaced
         FolderNotWritable, // no new file can be made in the folder
-        NoSpace,           // no room for a new file: the disk, its inodes or the quota are used up
+        NoSpace,           // no room for a new file: the disk or the quota is used up
+        NoInodes,          // no new file can be made: the disk's inodes are used up
         InUse,             // another save is replacing the file, or a program holds a lock on it
         AccessNotKept,     // the old file's ACL or extended attributes could not be read or kept
         WriteError,        // writing or syncing the new file failed (see the error number)
@@ -113,6 +101,9 @@ public:
         bool replacing = false;
         // After a failure: that file is under the name still, as it was.
         bool earlierKept = false;
+        // After a failure: an empty file of the writer's is left under the name, which it made
+        // there and could not remove (in an append-only folder).
+        bool leftEmpty = false;
     };
 
     ReplacingFile() = default;
@@ -124,6 +115,10 @@ public:
     // still stands for `chosen`, the file (or the absence of one) that the user agreed to replace
     // (or to create). CannotCreate when the target may not be made or replaced.
     Outcome open(const std::string &path, const FileIdentity &chosen);
+
+    // Reserves room for `size` bytes in the new file, where the file system can, so that a lack
+    // of room shows before anything is written. WriteFailed when there is none.
+    Outcome reserve(std::uint64_t size);
 
     // Appends `bytes` to the new file. WriteFailed when they could not all be written.
     Outcome write(std::span<const std::uint8_t> bytes);
@@ -139,14 +134,12 @@ private:
     Outcome follow(const std::string &path);
     Outcome checkReplaced(const struct stat &info);
     Outcome create();
-    int createNamed(mode_t mode);
     Outcome keepOwner();
     Outcome keepAccess();
     Outcome takePlace();
     Outcome takeNewName();
     Outcome replace();
-    bool giveName(const std::string &name);
-    bool renameWithoutReplacing();
+    bool unmark();
     bool stillReplaced() const;
     bool earlierKept() const;
     void discard();
@@ -160,11 +153,14 @@ private:
     int m_old = -1;                        // the target, opened to read its attributes and lock it
     bool m_groupCleared = false; // the new file keeps the user's group, without its permissions
     bool m_appendOnlyFolder = false;
-    int m_file = -1;             // the new file, until it is committed
-    bool m_unnamed = false;      // the new file was made without a name (O_TMPFILE)
-    bool m_underTarget = false;  // the new file was made under the target's name itself
-    bool m_marked = false;       // the new file carries the writer's mark
-    std::string m_temporaryName; // the new file's own name, while it has one
+    int m_file = -1;              // the new file, until it is committed
+    bool m_unnamed = false;       // the new file was made without a name (O_TMPFILE)
+    bool m_underTarget = false;   // the new file was made under the target's name itself
+    bool m_marked = false;        // the new file carries the writer's mark
+    int m_second = -1;            // the new file again, to reach it once it is closed or named
+    std::uint64_t m_reserved = 0; // bytes reserved for the new file
+    std::uint64_t m_written = 0;  // bytes written to it
+    std::string m_temporaryName;  // the new file's own name, while it has one
 };
 
 } // namespace cubiscope

@@ -69,6 +69,7 @@ test=(
   exfatprogs         #   which they make,
   sshfs              #   and in a folder served over SFTP through FUSE,
   openssh-sftp-server #   by a local server
+  python3-fusepy     # the slow folder of bench/slow_save.sh (FUSE)
   i3-wm              # the placement tests: a tiling window manager
   i3status           #   with its bar,
   x11-xserver-utils  #   monitors made with xrandr --setmonitor,

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace cubiscope {
 namespace {
 
@@ -169,6 +171,8 @@ void TCubiscope::Image1MouseDown(QPoint position)
 void TCubiscope::SaveImageClick()
 {
     SaveDialog1->saveImage(this, Session.drawBuffer());
+    if (std::exchange(m_exitAfterSave, false))
+        ExitClick();
 }
 
 void TCubiscope::HelpAboutClick()
@@ -178,6 +182,11 @@ void TCubiscope::HelpAboutClick()
 
 void TCubiscope::ExitClick()
 {
+    // A file being written is finished first, and the picture shown until then.
+    if (SaveDialog1->isSaving()) {
+        m_exitAfterSave = true;
+        return;
+    }
     // No first tick may paint the picture once it is released; the area then shows nothing.
     Timer1->stop();
     Session.release();

@@ -91,6 +91,7 @@ private:
     std::unique_ptr<DrawingArea> Image1;
     QCursor m_cubeCursor;
     std::function<void()> m_beep;
+    bool m_exitAfterSave = false; // Exit came while the file was being written
 };
 
 } // namespace cubiscope

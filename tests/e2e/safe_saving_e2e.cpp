@@ -12,10 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/acl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -252,4 +256,66 @@ TEST(EndToEnd, ReplacesAFileOnAUsbStickAndSurvivesAFileSizeLimit)
         program.session.key("Escape");
         EXPECT_EQ(program.session.waitForExit(10s), 0);
     }
+}
+
+// While the picture is being written to a folder whose sync hangs (a network share, a USB stick),
+// the window answers the desktop's pings, so that no desktop offers to end it, and takes no
+// click; once the sync goes on, the picture is whole.
+TEST(EndToEnd, AnswersPingsAndTakesNoClickWhileItSavesToASlowFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system through FUSE needs root";
+    if (std::system("/usr/bin/python3 -c 'import fusepy' 2> /dev/null") != 0)
+        GTEST_SKIP() << "the slow folder needs python3-fusepy";
+    ASSERT_TRUE(test::privateMounts());
+    PictureFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path backing = folder.path / "backing";
+    const fs::path slow = folder.path / "slow";
+    const fs::path gate = folder.path / "gate";
+    for (const fs::path &made : {backing, slow, gate})
+        ASSERT_TRUE(fs::create_directory(made));
+
+    Program program;
+    ASSERT_TRUE(program.session.running()) << "Xvfb did not start";
+    ASSERT_TRUE(program.ready);
+    program.session.start({"/usr/bin/python3", CUBISCOPE_SLOW_FOLDER, backing.string(),
+                           slow.string(), "wait:" + gate.string(), "0"});
+    const auto mounted = [&] {
+        struct statfs info = {};
+        return ::statfs(slow.c_str(), &info) == 0 && info.f_type == 0x65735546; // FUSE
+    };
+    const auto waitFor = [](const std::function<bool()> &condition) {
+        for (int i = 0; i < 600 && !condition(); ++i)
+            std::this_thread::sleep_for(50ms);
+        return condition();
+    };
+    ASSERT_TRUE(waitFor(mounted)) << "the slow folder was not mounted";
+
+    const fs::path picture = slow / "picture.bmp";
+    const Raster drawn = program.drawAndReplace(picture); // Yes: create it
+    ASSERT_GT(drawn.width(), 0);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(gate / "waiting"); }))
+        << "the picture's sync did not begin";
+
+    test::XWindows windows(program.session.display());
+    const std::vector<test::WindowId> found = windows.search("^Cubiscope$");
+    ASSERT_FALSE(found.empty());
+    const test::WindowId window = found.back();
+    EXPECT_TRUE(windows.answersPing(window, 30s));
+    // A click on another lattice cell; the answer to the next ping comes after it was handled.
+    const Point elsewhere = program.places.inPicture({135, 40});
+    program.session.click(elsewhere.x, elsewhere.y);
+    EXPECT_TRUE(windows.answersPing(window, 30s));
+    EXPECT_EQ(program.session.screenshot(program.places.drawingArea()), drawn);
+    EXPECT_FALSE(fs::exists(picture));
+
+    ASSERT_TRUE(writeFile(gate / "go", ""));
+    const std::string expected = test::bmpFileBytes(drawn);
+    const std::string file = test::waitForFile(picture.string(), expected.size());
+    EXPECT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(file == expected);
+    program.session.key("Escape");
+    EXPECT_EQ(program.session.waitForExit(10s), 0);
+    ::umount2(slow.c_str(), MNT_DETACH);
 }

@@ -333,6 +333,28 @@ public:
 
     void empty() { ::unlink((m_root / "filler").c_str()); }
 
+    // Uses up the file system's inodes with empty files, outside the saves' folders; its blocks
+    // stay free.
+    bool useUpInodes()
+    {
+        const fs::path files = m_root / "inodes";
+        if (!m_onDisk || !fs::create_directory(files))
+            return false;
+        for (int i = 0;; ++i) {
+            const int file = ::open((files / std::to_string(i)).c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (file < 0)
+                return errno == ENOSPC;
+            ::close(file);
+        }
+    }
+
+    void freeInodes()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_root / "inodes", ignored);
+    }
+
 private:
     bool mountDisk()
     {
@@ -368,7 +390,7 @@ private:
 // gets what any new file gets there.
 TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
 {
-    enum class At { Nothing, File, Fifo, Socket, Device, Link, LinkedFolder };
+    enum class At { Nothing, File, Fifo, Socket, Device, Link, LinkedFolder, DanglingLink };
     enum class Saver { Nobody, Root };
     enum class Who { Saver, Other };
     enum class Mark { None, AppendOnlyFolder, AppendOnlyFile };
@@ -377,7 +399,17 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     // A file named like the writer's own in the folder before the save: abandoned by a killed
     // save a while ago, locked by a save still going on, written just now, another user's, or
     // a file of the user's that merely has such a name (without the writer's mark).
-    enum class Temporary { None, Abandoned, Locked, Recent, AnotherUsers, UsersOwnFile };
+    // An unmarked picture: the beginning of a picture that the writer was writing, without its
+    // mark, as on a file system that keeps no user attributes.
+    enum class Temporary {
+        None,
+        Abandoned,
+        Locked,
+        Recent,
+        AnotherUsers,
+        UsersOwnFile,
+        UnmarkedPicture
+    };
     // What changes while the dialog's question is open, or once the picture is written, before
     // the commit.
     enum class Meanwhile {
@@ -389,6 +421,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         Locked,          // another save holds the file's lock
         RenamedOver,     // before the commit, another file is renamed over the name
         FolderRemade,    // before the commit, the folder is removed and made again
+        LinkPlanted,     // another user makes a link under a name chosen as a new one
     };
     struct Case {
         const char *name;
@@ -410,6 +443,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         Mark mark = Mark::None;
         Temporary temporary = Temporary::None;
         bool diskFull = false;
+        bool noInodes = false;
         Meanwhile meanwhile = Meanwhile::Nothing;
         On on = On::Disk;
         // The written file, where it is not as before: a new one's mode and ACL, or the group
@@ -417,6 +451,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         mode_t newMode = 0644;
         const char *newAcl = nullptr;
         bool groupCleared = false;
+        bool leftEmpty = false; // a failed save leaves an empty file under the name
     };
     const std::vector<std::string> sizeLimit{"--file-size-limit", "4096"};
     const std::vector<std::string> refuseRename{"--refuse-rename"};
@@ -470,6 +505,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "write beyond the file size limit", .options = sizeLimit, .expect = "WriteFailed WriteError EFBIG kept"},
         {.name = "disk full", .expect = "WriteFailed WriteError ENOSPC kept", .diskFull = true},
         {.name = "no room for a new file", .options = {"--no-room-for-files"}, .expect = "CannotCreate NoSpace ENOSPC kept"},
+        {.name = "no inodes left, blocks free", .expect = "CannotCreate NoInodes ENOSPC kept", .noInodes = true},
         {.name = "the new file's sync fails", .options = {"--fail-file-sync"}, .expect = "WriteFailed WriteError EIO kept"},
         {.name = "the new file's sync fails, new file", .at = At::Nothing, .options = {"--fail-file-sync"}, .expect = "WriteFailed WriteError EIO"},
         {.name = "rename refused once the data is written", .options = refuseRename, .expect = "CannotCreate NotPutInPlace EPERM kept"},
@@ -480,6 +516,14 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "new file, rename refused (it is linked, not renamed)", .at = At::Nothing, .options = refuseRename},
         // The picture is in place; only its name may not be on disk yet.
         {.name = "folder sync fails", .options = {"--fail-folder-sync"}, .expect = "NotConfirmed FolderNotSynced EIO"},
+        // A folder that the user may write in but not list cannot be synced itself: its file
+        // system is.
+        {.name = "folder one may write in but not list", .at = At::Nothing, .folderMode = 0733, .folderOwner = Who::Other},
+        {.name = "folder one may write in but not list, its file system's sync fails", .at = At::Nothing, .folderMode = 0733, .options = {"--fail-file-system-sync"}, .expect = "NotConfirmed FolderNotSynced EIO", .folderOwner = Who::Other},
+        // The writer's mark comes off before the file takes the name, or the save fails.
+        {.name = "the mark cannot be taken off", .options = {"--fail-unmark"}, .expect = "CannotCreate NotPutInPlace EIO kept"},
+        {.name = "the mark cannot be taken off, new file", .at = At::Nothing, .options = {"--fail-unmark"}, .expect = "CannotCreate NotPutInPlace EIO"},
+        {.name = "no second descriptor for the new file", .options = {"--fail-dup"}, .expect = "CannotCreate SystemError EMFILE kept"},
         // Without /proc, attributes are read through the open file, and a new file is named from
         // the start.
         {.name = "no /proc, ACL and user attribute kept", .fileMode = 0660, .options = withoutProc, .fileAcl = sharedAcl, .attributes = true},
@@ -512,6 +556,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         // The answer to the dialog's question holds, or nothing is written.
         {.name = "file swapped for a link to another file after the question", .folderMode = 0775, .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::LinkedElsewhere},
         {.name = "file planted after the create question, saved by root", .at = At::Nothing, .expect = "CannotCreate Appeared -", .saver = Saver::Root, .meanwhile = Meanwhile::Planted},
+        {.name = "link planted after the create question in a folder all may write to, saved by root", .at = At::Nothing, .folderMode = 0777, .expect = "CannotCreate Appeared -", .saver = Saver::Root, .folderOwner = Who::Other, .meanwhile = Meanwhile::LinkPlanted},
+        {.name = "new file through a link that led nowhere at the question", .at = At::DanglingLink},
         {.name = "file removed after the replace question", .expect = "CannotCreate Gone -", .meanwhile = Meanwhile::Removed},
         {.name = "another file made under the name during the question, saved by root", .expect = "CannotCreate Changed -", .saver = Saver::Root, .meanwhile = Meanwhile::Remade},
         {.name = "another file renamed over the name before the commit", .expect = "CannotCreate Changed -", .meanwhile = Meanwhile::RenamedOver},
@@ -523,6 +569,10 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "append-only folder, new file, no unnamed temporary files", .at = At::Nothing, .options = noTmpfile, .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
         {.name = "append-only folder, existing file", .expect = "CannotCreate AppendOnlyFolder EPERM kept", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
         {.name = "append-only folder, existing file, no unnamed temporary files", .options = noTmpfile, .expect = "CannotCreate AppendOnlyFolder EPERM kept", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
+        // There the new file is made under its name, without /proc to link an unnamed one, and
+        // room for it is reserved first; what cannot be removed is left empty, and said so.
+        {.name = "append-only folder, no /proc, new file", .at = At::Nothing, .options = withoutProc, .saver = Saver::Root, .mark = Mark::AppendOnlyFolder},
+        {.name = "append-only folder, no /proc, new file beyond the file size limit", .at = At::Nothing, .options = both(withoutProc, sizeLimit), .expect = "WriteFailed WriteError EFBIG empty", .saver = Saver::Root, .mark = Mark::AppendOnlyFolder, .leftEmpty = true},
 
         // What killed saves left: only the writer's own (named and marked so), unused, abandoned
         // ones go; the user's or, for root, anyone's.
@@ -533,6 +583,10 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         {.name = "another user's temporary file is kept", .temporary = Temporary::AnotherUsers},
         {.name = "root removes another user's abandoned temporary file", .saver = Saver::Root, .temporary = Temporary::AnotherUsers},
         {.name = "a file of one's own named like a temporary file is kept", .temporary = Temporary::UsersOwnFile},
+        {.name = "an unmarked picture is kept where files can be marked", .temporary = Temporary::UnmarkedPicture},
+        // Where no file can be marked, the writer knows its own by their name and what they hold.
+        {.name = "exFAT: an abandoned unfinished picture is removed", .temporary = Temporary::UnmarkedPicture, .on = On::Exfat},
+        {.name = "exFAT: a file of one's own named like a temporary file is kept", .temporary = Temporary::UsersOwnFile, .on = On::Exfat},
         {.name = "a file named like a temporary file is replaced", .fileName = temporaryName},
     };
     // clang-format on
@@ -549,7 +603,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             c.saver == Saver::Root || c.fileOwner == Who::Other || c.fileGroup == Who::Other ||
             c.folderOwner == Who::Other || c.at == At::Device || c.mark != Mark::None ||
             c.temporary == Temporary::AnotherUsers || c.options == withoutProc || c.on != On::Disk;
-        if ((needsRoot && !root) || (c.diskFull && !scratchDisk.onDisk())) {
+        if ((needsRoot && !root) || ((c.diskFull || c.noInodes) && !scratchDisk.onDisk())) {
             skipped.push_back(c.name);
             continue; // only root can give files away, make device nodes, mark folders and mount
         }
@@ -599,6 +653,13 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         case At::Device: // like /dev/null
             ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
             break;
+        case At::DanglingLink: // a link of the saver's to a file yet to be made
+            ASSERT_TRUE(fs::create_directory(scratch / "private"));
+            setModeAndOwner(scratch / "private", 0700, saver, saverGroup);
+            ASSERT_EQ(::symlink("../private/made.bmp", path.c_str()), 0);
+            ASSERT_EQ(::lchown(path.c_str(), saver, saverGroup), 0);
+            written = scratch / "private/made.bmp";
+            break;
         case At::Link:
         case At::LinkedFolder:
             ASSERT_TRUE(fs::create_directory(scratch / "private"));
@@ -615,7 +676,7 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             written = target;
             break;
         }
-        if (c.at != At::Nothing && c.at != At::LinkedFolder && owners)
+        if (c.at != At::Nothing && c.at != At::LinkedFolder && c.at != At::DanglingLink && owners)
             setModeAndOwner(path, c.fileMode, owner(c.fileOwner), group(c.fileGroup));
         if (c.at == At::File && owners) { // saved a while ago
             const timespec anHourAgo[2] = {{std::time(nullptr) - 3600, 0},
@@ -634,10 +695,13 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         }
         if (c.temporary != Temporary::None) {
             const fs::path temporary = folder / temporaryName;
-            ASSERT_TRUE(writeFile(temporary, "abandoned picture"));
+            ASSERT_TRUE(writeFile(temporary, c.temporary == Temporary::UnmarkedPicture
+                                                 ? picture.substr(0, 10'000)
+                                                 : "abandoned picture"));
             const uid_t temporaryOwner = c.temporary == Temporary::AnotherUsers ? other : saver;
-            setModeAndOwner(temporary, 0600, temporaryOwner, gid_t(temporaryOwner));
-            if (c.temporary != Temporary::UsersOwnFile)
+            if (owners)
+                setModeAndOwner(temporary, 0600, temporaryOwner, gid_t(temporaryOwner));
+            if (c.temporary != Temporary::UsersOwnFile && c.temporary != Temporary::UnmarkedPicture)
                 supported = supported && ::setxattr(temporary.c_str(), "user.cubiscope.unfinished",
                                                     "1", 1, 0) == 0;
             if (c.temporary != Temporary::Recent) {
@@ -660,6 +724,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
         }
         if (c.diskFull)
             supported = supported && scratchDisk.fill();
+        if (c.noInodes)
+            supported = supported && scratchDisk.useUpInodes();
 
         if (supported) {
             std::vector<std::string> arguments{CUBISCOPE_SAVE_PROBE, path.string(), "200", "100"};
@@ -682,6 +748,10 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
                         break;
                     case Meanwhile::Removed:
                         ASSERT_TRUE(fs::remove(path));
+                        break;
+                    case Meanwhile::LinkPlanted: // to where a file of the saver's would be harmed
+                        ASSERT_EQ(::symlink("../planted.bmp", path.c_str()), 0);
+                        ASSERT_EQ(::lchown(path.c_str(), other, gid_t(other)), 0);
                         break;
                     case Meanwhile::Remade: // which ext4 gives the same inode number at once
                         ASSERT_TRUE(fs::remove(path));
@@ -735,9 +805,13 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
                         file.acl = c.newAcl;
                 }
                 if (c.temporary == Temporary::Abandoned ||
+                    (c.temporary == Temporary::UnmarkedPicture && c.on != On::Disk) ||
                     (c.temporary == Temporary::AnotherUsers && saver == Root))
                     expected.erase("folder/" + temporaryName);
             }
+            if (c.leftEmpty)
+                expected[written.lexically_relative(scratch).string()] = {
+                    S_IFREG | 0644, saver, saverGroup, digest(""), "", "", ""};
             EXPECT_EQ(snapshot(scratch), expected);
         } else {
             skipped.push_back(std::string(c.name) + " (not supported here)");
@@ -747,6 +821,8 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
             ::close(lock);
         if (c.diskFull)
             scratchDisk.empty();
+        if (c.noInodes)
+            scratchDisk.freeInodes();
         if (c.mark != Mark::None)
             setFlag(c.mark == Mark::AppendOnlyFile ? path : folder, FS_APPEND_FL, false);
         ::chmod(folder.c_str(), 0755); // lets the folder be removed
@@ -754,6 +830,109 @@ TEST(ReplacingFile, FailuresChangeNothingAndSavesOnlyTheirFile)
     }
     for (const std::string &name : skipped)
         std::printf("skipped: %s\n", name.c_str());
+}
+
+// A probe running beside the test, which speaks to it line by line (see run()).
+class RunningProbe {
+public:
+    explicit RunningProbe(std::vector<std::string> arguments)
+    {
+        std::vector<char *> argv;
+        for (std::string &argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int out[2];
+        int in[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
+            return;
+        if (pipe2(in, O_CLOEXEC) != 0) {
+            close(out[0]);
+            close(out[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        close(in[0]);
+        m_out = out[0];
+        m_in = in[1];
+    }
+
+    ~RunningProbe()
+    {
+        if (m_in >= 0)
+            close(m_in);
+        if (m_out >= 0)
+            close(m_out);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+
+    RunningProbe(const RunningProbe &) = delete;
+    RunningProbe &operator=(const RunningProbe &) = delete;
+
+    // The next line it prints; what is left once it ends.
+    std::string line()
+    {
+        char c = 0;
+        std::string text;
+        while (m_out >= 0 && read(m_out, &c, 1) == 1 && c != '\n')
+            text += c;
+        return text;
+    }
+
+    bool goOn() { return write(m_in, "\n", 1) == 1; }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_in = -1;
+};
+
+// Two saves of one new name at once, on a file system that can neither rename without replacing
+// nor make a second name (exFAT through FUSE): one of them takes the name, the other reports that
+// something took it, and the picture under the name is the one whose save succeeded.
+TEST(ReplacingFile, OfTwoSavesOfOneNewNameOnlyOneTakesIt)
+{
+    if (geteuid() != Root)
+        GTEST_SKIP() << "mounting exFAT through FUSE needs root";
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ready());
+    test::FuseFolder exfat(test::FuseFolder::Kind::Exfat, scratch.base() / "fuse");
+    ASSERT_EQ(exfat.failure(), "");
+    const std::string widths[] = {"200", "201"};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path folder = exfat.root() / ("round" + std::to_string(round));
+        ASSERT_TRUE(fs::create_directory(folder));
+        const fs::path path = folder / "picture.bmp";
+        RunningProbe first({CUBISCOPE_SAVE_PROBE, path.string(), widths[0], "100"});
+        RunningProbe second({CUBISCOPE_SAVE_PROBE, path.string(), widths[1], "100"});
+        ASSERT_EQ(first.line(), "question");
+        ASSERT_EQ(second.line(), "question");
+        ASSERT_TRUE(first.goOn() && second.goOn());
+        ASSERT_EQ(first.line(), "commit");
+        ASSERT_EQ(second.line(), "commit");
+        ASSERT_TRUE(first.goOn() && second.goOn()); // both commit at once
+        const std::string reports[] = {first.line(), second.line()};
+
+        const std::string appeared = "CannotCreate Appeared EEXIST";
+        ASSERT_TRUE((reports[0] == "Done None -" && reports[1] == appeared) ||
+                    (reports[0] == appeared && reports[1] == "Done None -"))
+            << reports[0] << " / " << reports[1];
+        const int saved = reports[0] == "Done None -" ? 0 : 1;
+        EXPECT_EQ(contents(path),
+                  test::bmpFileBytes(test::probePicture(std::stoi(widths[saved]), 100)));
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"picture.bmp"});
+    }
 }
 
 // The identity that the save dialog notes follows links to the file they lead to, and is none

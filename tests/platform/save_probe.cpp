@@ -5,7 +5,8 @@
 //
 //   save_probe FILE WIDTH HEIGHT [--as-nobody] [--without-proc] [--file-size-limit BYTES]
 //              [--refuse-rename] [--no-unnamed-temporary-files] [--no-room-for-files]
-//              [--fail-file-sync] [--fail-folder-sync]
+//              [--fail-file-sync] [--fail-folder-sync] [--fail-file-system-sync]
+//              [--fail-unmark] [--fail-dup]
 //
 // It prints "question" once it has noted the file, and "commit" once the picture is written, each
 // on a line of its own, and goes on after each when it reads a line: what the user, or someone
@@ -17,13 +18,15 @@
 // every file's creation fail with ENOSPC, as on a full disk. --fail-file-sync and
 // --fail-folder-sync make the sync of the new file, or of its folder, fail with EIO: the probe
 // finds their descriptors once the new file is made (the only one open for writing, and the only
-// folder open for reading).
+// folder open for reading). --fail-file-system-sync makes every syncfs fail with EIO,
+// --fail-unmark every removal of an extended attribute through a descriptor, and --fail-dup every
+// copy of a descriptor (EMFILE).
 //
 // The umask is 022, so that new files are made as the tests expect. Last, it prints what came of
 // the save, as "OUTCOME PROBLEM ERROR" (the names of ReplacingFile's outcome and problem, and the
 // error number's name or "-"), followed by " kept" when the report says that the earlier file is
-// unchanged. Exit status: 0 the picture is under the name, 1 it is not, 2 the probe itself could
-// not be set up.
+// unchanged, or " empty" when it says that an empty file was left under the name. Exit status: 0
+// the picture is under the name, 1 it is not, 2 the probe itself could not be set up.
 #include "ProbePicture.h"
 #include "core/BmpEncoder.h"
 #include "platform/ReplacingFile.h"
@@ -37,6 +40,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -271,6 +275,8 @@ const char *problemName(cubiscope::ReplacingFile::Problem problem)
         return "FolderNotWritable";
     case Problem::NoSpace:
         return "NoSpace";
+    case Problem::NoInodes:
+        return "NoInodes";
     case Problem::InUse:
         return "InUse";
     case Problem::AccessNotKept:
@@ -315,6 +321,14 @@ int main(int argc, char *argv[])
             refuseUnnamedTemporaryFiles(beforeOpen);
         if (std::strcmp(argv[i], "--no-room-for-files") == 0)
             refuseNewFiles(beforeOpen);
+        if (std::strcmp(argv[i], "--fail-file-system-sync") == 0)
+            beforeOpen.refuse(SYS_syncfs, EIO);
+        if (std::strcmp(argv[i], "--fail-unmark") == 0)
+            beforeOpen.refuse(SYS_fremovexattr, EIO);
+        if (std::strcmp(argv[i], "--fail-dup") == 0) {
+            beforeOpen.refuse(SYS_dup, EMFILE);
+            beforeOpen.refuseWithArgument(SYS_fcntl, 1, F_DUPFD_CLOEXEC, EMFILE);
+        }
         fileSyncFails = fileSyncFails || std::strcmp(argv[i], "--fail-file-sync") == 0;
         folderSyncFails = folderSyncFails || std::strcmp(argv[i], "--fail-folder-sync") == 0;
     }
@@ -327,7 +341,9 @@ int main(int argc, char *argv[])
     if (!beforeOpen.empty() && !beforeOpen.install())
         return 2;
     cubiscope::ReplacingFile file;
-    if (file.open(argv[1], chosen) == cubiscope::ReplacingFile::Outcome::Done) {
+    const std::optional<cubiscope::BmpLayout> layout = cubiscope::bmpLayout(width, height);
+    if (file.open(argv[1], chosen) == cubiscope::ReplacingFile::Outcome::Done && layout &&
+        file.reserve(layout->fileSize) == cubiscope::ReplacingFile::Outcome::Done) {
         SyscallFilter afterOpen;
         if ((fileSyncFails && !failSyncOf(afterOpen, isFileOpenForWriting)) ||
             (folderSyncFails && !failSyncOf(afterOpen, isOpenFolder)) ||
@@ -343,7 +359,9 @@ int main(int argc, char *argv[])
     const cubiscope::ReplacingFile::Report &report = file.report();
     std::printf("%s %s %s%s", outcomeName(report.outcome), problemName(report.problem),
                 report.error ? strerrorname_np(report.error) : "-",
-                report.earlierKept ? " kept" : "");
+                report.earlierKept ? " kept"
+                : report.leftEmpty ? " empty"
+                                   : "");
     const bool written = report.outcome == cubiscope::ReplacingFile::Outcome::Done ||
                          report.outcome == cubiscope::ReplacingFile::Outcome::NotConfirmed;
     return written ? 0 : 1;

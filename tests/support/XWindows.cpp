@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <regex.h>
+#include <thread>
 #include <utility>
 #include <xcb/xcb.h>
 
@@ -223,6 +224,49 @@ std::vector<std::uint32_t> XWindows::numbers(WindowId window, const std::string 
     const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
     result.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
     return result;
+}
+
+bool XWindows::answersPing(WindowId window, std::chrono::milliseconds timeout)
+{
+    if (!connected())
+        return false;
+    const std::uint32_t protocols = atom("WM_PROTOCOLS");
+    const std::uint32_t ping = atom("_NET_WM_PING");
+    // The toolkit sends its answer to the root window, for whoever listens to its structure.
+    const std::uint32_t listen = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &listen);
+    const std::uint32_t serial = ++m_pings;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = protocols;
+    event.data.data32[0] = ping;
+    event.data.data32[1] = serial; // the time field, which comes back
+    event.data.data32[2] = window;
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(m_connection);
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < end &&
+           !xcb_connection_has_error(m_connection)) {
+        xcb_generic_event_t *received = xcb_poll_for_event(m_connection);
+        if (!received) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if ((received->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            const auto *message = reinterpret_cast<xcb_client_message_event_t *>(received);
+            answered = message->type == protocols && message->data.data32[0] == ping &&
+                       message->data.data32[1] == serial;
+        }
+        std::free(received);
+    }
+    const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &none);
+    xcb_flush(m_connection);
+    return answered;
 }
 
 } // namespace cubiscope::test

@@ -6,6 +6,7 @@
 
 #include "core/Geometry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ public:
     // A property of 32-bit numbers (CARDINAL, WINDOW), empty when the window has none.
     std::vector<std::uint32_t> numbers(WindowId window, const std::string &property);
 
+    // Sends `window` the desktop's ping (_NET_WM_PING), as a window manager does to tell a window
+    // that hangs, and waits up to `timeout` for its answer; whether it came.
+    bool answersPing(WindowId window, std::chrono::milliseconds timeout);
+
 private:
     bool connected();
     std::uint32_t atom(const std::string &name);
@@ -57,6 +62,7 @@ private:
     std::string m_display;
     xcb_connection_t *m_connection = nullptr;
     WindowId m_root = 0;
+    std::uint32_t m_pings = 0;
 };
 
 } // namespace cubiscope::test

@@ -99,6 +99,7 @@ TEST(BmpFileWriter, SaysWhyASaveFailedAndWhatBecameOfTheEarlierFile)
         {{Outcome::CannotCreate, Problem::NotPutInPlace, EPERM, true, true}, cannot + "The new file could not take the name. " + says + "Operation not permitted." + unchanged},
         {{Outcome::CannotCreate, Problem::NoSpace, ENOSPC, true, true}, cannot + "The disk is full." + unchanged},
         {{Outcome::CannotCreate, Problem::NoSpace, EDQUOT, false}, cannot + "Your disk quota is used up." + nothing},
+        {{Outcome::CannotCreate, Problem::NoInodes, ENOSPC, true, true}, cannot + "No more files can be made on the disk." + unchanged},
         {{Outcome::CannotCreate, Problem::InUse, 0, true, true}, cannot + "Another save is replacing the file at this moment, or another program has locked it." + unchanged},
         // The earlier file is no longer under the name, or no longer as it was.
         {{Outcome::CannotCreate, Problem::Changed, 0, true, false}, cannot + "The name now leads to another file than the one you chose to replace." + nothing},
@@ -107,6 +108,7 @@ TEST(BmpFileWriter, SaysWhyASaveFailedAndWhatBecameOfTheEarlierFile)
         {{Outcome::WriteFailed, Problem::WriteError, ENOSPC, true, true}, std::string("Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. The disk is full.") + unchanged},
         {{Outcome::WriteFailed, Problem::WriteError, EDQUOT, false}, std::string("Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. Your disk quota is used up.") + nothing},
         {{Outcome::WriteFailed, Problem::WriteError, EFBIG, true, true}, std::string("Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. The file would be larger than the system allows.") + unchanged},
+        {{Outcome::WriteFailed, Problem::WriteError, EFBIG, false, false, true}, "Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. The file would be larger than the system allows.\nAn empty file was left under the name: its folder does not let files be removed."},
         {{Outcome::WriteFailed, Problem::WriteError, EIO, true, true}, "Stream write error.\nThe picture could not be written to \u201c/home/ann/my  picture.bmp\u201d. " + says + "Input/output error." + unchanged},
         {{Outcome::NotConfirmed, Problem::FolderNotSynced, EIO, true}, "The picture was saved to \u201c/home/ann/my  picture.bmp\u201d, but the system could not confirm that it is safely on the disk. " + says + "Input/output error.\nIf the computer loses power soon, the earlier file may come back."},
         {{Outcome::NotConfirmed, Problem::FolderNotSynced, EIO, false}, "The picture was saved to \u201c/home/ann/my  picture.bmp\u201d, but the system could not confirm that it is safely on the disk. " + says + "Input/output error.\nIf the computer loses power soon, the new file may be lost."},

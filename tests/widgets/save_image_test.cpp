@@ -4,11 +4,13 @@
 #include "support/ModalDriver.h"
 #include "support/ShownPixels.h"
 #include "widgets/help/AboutAuthor.h"
+#include "widgets/save/BmpFileWriter.h"
 #include "widgets/save/SaveFileDialog.h"
 #include "widgets/save/SaveImageFlow.h"
 #include "widgets/triangles.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -19,9 +21,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -563,6 +568,131 @@ TEST(SaveImage, BlocksEveryWindowWhileThePictureStaysShown)
     EXPECT_GT(counter.presses, 0);
     EXPECT_NE(window.drawBuffer(), blank);
     delete about;
+}
+
+// A writer that holds the save open until the test lets it go, and then writes the file.
+class WriterGate {
+public:
+    SaveImageFlow::Writer writer()
+    {
+        return [this](const QString &name, const Raster &picture, const FileIdentity &chosen) {
+            std::unique_lock lock(m_mutex);
+            m_entered = true;
+            m_changed.wait(lock, [this] { return m_open; });
+            lock.unlock();
+            return writeBmpFile(name, picture, chosen);
+        };
+    }
+    bool entered()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_entered;
+    }
+    void open()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_open = false;
+};
+
+// While the file is being written the program goes on running its timers and repaints, no click
+// or key reaches a window, and the close box closes the window only once the file is whole. The
+// file holds the picture as it was when the save began.
+TEST(SaveImage, WritesWhileTheWindowGoesOnAndClosesOnlyOnceTheFileIsWhole)
+{
+    TCubiscope window;
+    auto *tick = window.findChild<QTimer *>(QStringLiteral("Timer1"));
+    ASSERT_TRUE(tick);
+    tick->stop(); // the first tick is to come while the file is being written
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QWidget *area = window.findChild<QWidget *>(QStringLiteral("Image1"));
+    ASSERT_TRUE(area);
+    auto *flow = window.findChild<SaveImageFlow *>(QStringLiteral("SaveDialog1"));
+    ASSERT_TRUE(flow);
+    WriterGate gate;
+    flow->setWriter(gate.writer());
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("picture.bmp"));
+    const Raster atStart = window.drawBuffer();
+
+    bool saving = false, ticked = false, shown = false, unchanged = false, open = false;
+    QStringList leftMeanwhile;
+    QTimer during;
+    during.setInterval(10);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!gate.entered())
+            return;
+        during.stop();
+        saving = flow->isSaving();
+        tick->start();
+        ticked = QTest::qWaitFor([&] { return window.gridDrawn(); });
+        shown = QTest::qWaitFor([&] { return test::shownPixels(*area) == window.drawBuffer(); });
+        const Raster before = window.drawBuffer();
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(16 + 75, 16 + 40));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Exit")), Qt::LeftButton);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        QCloseEvent closeBox;
+        QCoreApplication::sendEvent(window.windowHandle(), &closeBox);
+        QTest::qWait(50);
+        unchanged = window.drawBuffer() == before;
+        open = window.isVisible();
+        leftMeanwhile = entries(folder.path());
+        gate.open();
+    });
+    during.start();
+    ModalDriver driver({chooseName(target), answer(QMessageBox::Yes)});
+    window.SaveImageClick();
+
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(driver.result().boxes, std::vector<std::string>{"create"});
+    EXPECT_TRUE(saving);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(unchanged);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(leftMeanwhile, QStringList());
+    EXPECT_FALSE(flow->isSaving());
+    EXPECT_FALSE(window.isVisible()); // the close box, once the file was whole
+    EXPECT_EQ(contents(target), QByteArray::fromStdString(test::bmpFileBytes(atStart)));
+    EXPECT_NE(window.drawBuffer(), atStart);
+}
+
+// Exit, however it comes while a file is being written, ends the program once the file is whole.
+TEST(SaveImage, ExitDuringASaveWaitsForTheFile)
+{
+    SaveFixture f;
+    WriterGate gate;
+    f.saveDialog->setWriter(gate.writer());
+    const QString target = f.path(QStringLiteral("picture.bmp"));
+    const Raster picture = f.window.drawBuffer();
+    bool open = false;
+    QTimer during;
+    during.setInterval(10);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!gate.entered())
+            return;
+        during.stop();
+        f.window.ExitClick();
+        QTest::qWait(50);
+        open = f.window.isVisible() && f.window.drawBuffer() == picture;
+        gate.open();
+    });
+    during.start();
+    const ModalDriver::Result driver = f.save({chooseName(target), answer(QMessageBox::Yes)});
+    EXPECT_EQ(driver.boxes, std::vector<std::string>{"create"});
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(f.window.isVisible());
+    EXPECT_EQ(contents(target), QByteArray::fromStdString(test::bmpFileBytes(picture)));
 }
 
 // Files that never end (as in /proc) must not hang the dialog when it lists their folder.

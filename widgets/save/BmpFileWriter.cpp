@@ -88,6 +88,8 @@ QString refusalReason(const ReplacingFile::Report &report)
                               "replaced.");
     case Problem::FolderNotWritable:
         return folderReason(report.error, report.replacing);
+    case Problem::NoInodes:
+        return QStringLiteral("No more files can be made on the disk.");
     case Problem::NoSpace:
         return writeReason(report.error);
     case Problem::InUse:
@@ -111,6 +113,9 @@ QString refusalReason(const ReplacingFile::Report &report)
 // What became of the earlier file, as far as the writer could see it once the save had failed.
 QString whatIsLeft(const ReplacingFile::Report &report)
 {
+    if (report.leftEmpty)
+        return QStringLiteral("An empty file was left under the name: its folder does not let "
+                              "files be removed.");
     return report.earlierKept ? QStringLiteral("The earlier file is unchanged.")
                               : QStringLiteral("Nothing was saved.");
 }
@@ -148,7 +153,9 @@ BmpWriteResult writeBmpFile(const QString &fileName, const Raster &picture,
 
     ReplacingFile file;
     if (file.open(QFile::encodeName(fileName).toStdString(), chosen) ==
-        ReplacingFile::Outcome::Done) {
+            ReplacingFile::Outcome::Done &&
+        file.reserve(bmpLayout(picture.width(), picture.height())->fileSize) ==
+            ReplacingFile::Outcome::Done) {
         // Leaving without commit() removes the new file.
         const BmpOutcome outcome = encodeBmp(picture, [&file](std::span<const std::uint8_t> bytes) {
             return file.write(bytes) == ReplacingFile::Outcome::Done;

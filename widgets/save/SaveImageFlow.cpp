@@ -1,13 +1,75 @@
 #include "SaveImageFlow.h"
 
-#include "BmpFileWriter.h"
 #include "FileMessageBox.h"
+#include "core/Raster.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QList>
+#include <QWindow>
 
+#include <thread>
 #include <utility>
 
 namespace cubiscope {
+namespace {
+
+// While it lives, no window of the program takes input, as while a modal dialog is open: clicks,
+// keys, the wheel, touches and drops are dropped. A window asked to close meanwhile stays open and
+// is noted, to be closed once the save is over.
+class InputHeld final : public QObject {
+public:
+    InputHeld() { qApp->installEventFilter(this); }
+    ~InputHeld() override { qApp->removeEventFilter(this); }
+    InputHeld(const InputHeld &) = delete;
+    InputHeld &operator=(const InputHeld &) = delete;
+
+    // Ends the hold; returns the windows asked to close meanwhile.
+    QList<QPointer<QWidget>> release()
+    {
+        qApp->removeEventFilter(this);
+        return std::exchange(m_closing, {});
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Close:
+            noteClosing(receiver);
+            event->ignore();
+            return true;
+        case QEvent::Shortcut:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return event->isInputEvent();
+        }
+    }
+
+private:
+    void noteClosing(QObject *receiver)
+    {
+        QWidget *widget = nullptr;
+        if (receiver->isWidgetType()) {
+            widget = static_cast<QWidget *>(receiver)->window();
+        } else if (receiver->isWindowType()) {
+            // The close box reaches the toolkit's window first.
+            for (QWidget *topLevel : QApplication::topLevelWidgets())
+                if (topLevel->windowHandle() == receiver)
+                    widget = topLevel;
+        }
+        if (widget && !m_closing.contains(widget))
+            m_closing.append(widget);
+    }
+
+    QList<QPointer<QWidget>> m_closing;
+};
+
+} // namespace
 
 SaveImageFlow::SaveImageFlow(QObject *parent) : QObject(parent) {}
 
@@ -33,17 +95,40 @@ bool SaveImageFlow::chooseFileName(QWidget *window)
     return true;
 }
 
+// Writes a copy of the picture on a thread of its own, and runs the event loop until it is done.
+BmpWriteResult SaveImageFlow::writeAside(const Raster &picture)
+{
+    m_saving = true;
+    BmpWriteResult result;
+    QEventLoop loop;
+    std::thread writer([this, &result, &loop, name = m_fileName, copy = picture,
+                        chosen = std::exchange(m_chosenIdentity, {})] {
+        result = m_writer(name, copy, chosen);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    // The loop also ends when the application quits: the file is finished all the same.
+    writer.join();
+    m_saving = false;
+    return result;
+}
+
 bool SaveImageFlow::saveImage(QWidget *window, const Raster &picture)
 {
-    if (!chooseFileName(window))
+    // Only what bypasses input (an assistive technology's action) can ask while a save goes on.
+    if (m_saving || !chooseFileName(window))
         return false;
-    const BmpWriteResult result =
-        writeBmpFile(m_fileName, picture, std::exchange(m_chosenIdentity, {}));
+    InputHeld held;
+    const BmpWriteResult result = writeAside(picture);
+    const QList<QPointer<QWidget>> closing = held.release();
     if (result.message)
         FileMessageBox(result.written ? QMessageBox::Warning : QMessageBox::Critical,
                        QGuiApplication::applicationDisplayName(), *result.message, m_fileName,
                        QMessageBox::Ok, window)
             .ask();
+    for (const QPointer<QWidget> &closed : closing)
+        if (closed)
+            closed->close();
     return result.written;
 }
 

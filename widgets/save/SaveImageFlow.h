@@ -1,10 +1,13 @@
 #pragma once
 
+#include "BmpFileWriter.h"
 #include "SaveFileDialog.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -18,24 +21,40 @@ class SaveImageFlow final : public QObject {
     Q_OBJECT
 
 public:
+    // Writes a picture under a name; runs on a thread of its own.
+    using Writer = std::function<BmpWriteResult(const QString &fileName, const Raster &picture,
+                                                const FileIdentity &chosen)>;
+
     explicit SaveImageFlow(QObject *parent = nullptr);
     ~SaveImageFlow() override;
 
     QString fileName() const { return m_fileName; }
 
     // Runs the dialog, modal to the whole application, over `window` and, when the user accepts
-    // a name, writes `picture` there, as long as the name still leads to the file that the user
-    // agreed to replace (or to none, for a new file). A failure is reported in a message box
-    // captioned with the application's name, and so is a file that was written but may not be
-    // safely on the disk. Returns whether a file was written.
+    // a name, writes a copy of `picture` there, as long as the name still leads to the file that
+    // the user agreed to replace (or to none, for a new file). The file is written on a thread of
+    // its own while this one goes on running timers, repaints and the desktop's requests; no
+    // window of the program takes input meanwhile, and a window closed meanwhile closes once the
+    // save is over. A failure is reported in a message box captioned with the application's name,
+    // and so is a file that was written but may not be safely on the disk. Returns whether a file
+    // was written.
     bool saveImage(QWidget *window, const Raster &picture);
+
+    // Whether a file is being written at this moment.
+    bool isSaving() const { return m_saving; }
+
+    // Puts `writer` in the place of writeBmpFile().
+    void setWriter(Writer writer) { m_writer = std::move(writer); }
 
 private:
     bool chooseFileName(QWidget *window);
+    BmpWriteResult writeAside(const Raster &picture);
 
     QString m_fileName = QStringLiteral("Cubiscope.bmp");
     FileIdentity m_chosenIdentity;
     QPointer<SaveFileDialog> m_dialog;
+    Writer m_writer = writeBmpFile;
+    bool m_saving = false;
 };
 
 } // namespace cubiscope
