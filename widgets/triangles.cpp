@@ -88,6 +88,7 @@ void TCubiscope::createControls()
     connect(HelpAbout, &QPushButton::clicked, this, &TCubiscope::HelpAboutClick);
     Exit = ControlPanel->addPushButton(QStringLiteral("Exit"), QStringLiteral("Exit"));
     connect(Exit, &QPushButton::clicked, this, &TCubiscope::ExitClick);
+    SaveDialog1->keepExitReachable(Exit);
 
     // Every later change asks for its own repaint, so the timer fires once and then leaves the
     // program asleep while nothing happens.

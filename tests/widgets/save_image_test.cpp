@@ -29,6 +29,7 @@
 #include <mutex>
 #include <ostream>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace cubiscope;
 
@@ -667,32 +668,45 @@ TEST(SaveImage, WritesWhileTheWindowGoesOnAndClosesOnlyOnceTheFileIsWhole)
     EXPECT_NE(window.drawBuffer(), atStart);
 }
 
-// Exit, however it comes while a file is being written, ends the program once the file is whole.
+// Exit, however it comes while a file is being written (its handler, a press of the button, Esc),
+// ends the program once the file is whole.
 TEST(SaveImage, ExitDuringASaveWaitsForTheFile)
 {
-    SaveFixture f;
-    WriterGate gate;
-    f.saveDialog->setWriter(gate.writer());
-    const QString target = f.path(QStringLiteral("picture.bmp"));
-    const Raster picture = f.window.drawBuffer();
-    bool open = false;
-    QTimer during;
-    during.setInterval(10);
-    QObject::connect(&during, &QTimer::timeout, [&] {
-        if (!gate.entered())
-            return;
-        during.stop();
-        f.window.ExitClick();
-        QTest::qWait(50);
-        open = f.window.isVisible() && f.window.drawBuffer() == picture;
-        gate.open();
-    });
-    during.start();
-    const ModalDriver::Result driver = f.save({chooseName(target), answer(QMessageBox::Yes)});
-    EXPECT_EQ(driver.boxes, std::vector<std::string>{"create"});
-    EXPECT_TRUE(open);
-    EXPECT_FALSE(f.window.isVisible());
-    EXPECT_EQ(contents(target), QByteArray::fromStdString(test::bmpFileBytes(picture)));
+    const std::pair<const char *, std::function<void(TCubiscope &)>> ways[] = {
+        {"the handler", [](TCubiscope &window) { window.ExitClick(); }},
+        {"the button",
+         [](TCubiscope &window) {
+             QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("Exit")),
+                               Qt::LeftButton);
+         }},
+        {"Esc", [](TCubiscope &window) { QTest::keyClick(window.windowHandle(), Qt::Key_Escape); }},
+    };
+    for (const auto &[way, exit] : ways) {
+        SCOPED_TRACE(way);
+        SaveFixture f;
+        WriterGate gate;
+        f.saveDialog->setWriter(gate.writer());
+        const QString target = f.path(QStringLiteral("picture.bmp"));
+        const Raster picture = f.window.drawBuffer();
+        bool open = false;
+        QTimer during;
+        during.setInterval(10);
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (!gate.entered())
+                return;
+            during.stop();
+            exit(f.window);
+            QTest::qWait(50);
+            open = f.window.isVisible() && f.window.drawBuffer() == picture;
+            gate.open();
+        });
+        during.start();
+        const ModalDriver::Result driver = f.save({chooseName(target), answer(QMessageBox::Yes)});
+        EXPECT_EQ(driver.boxes, std::vector<std::string>{"create"});
+        EXPECT_TRUE(open);
+        EXPECT_FALSE(f.window.isVisible());
+        EXPECT_EQ(contents(target), QByteArray::fromStdString(test::bmpFileBytes(picture)));
+    }
 }
 
 // Files that never end (as in /proc) must not hang the dialog when it lists their folder.

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QList>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <thread>
@@ -16,11 +18,12 @@ namespace cubiscope {
 namespace {
 
 // While it lives, no window of the program takes input, as while a modal dialog is open: clicks,
-// keys, the wheel, touches and drops are dropped. A window asked to close meanwhile stays open and
-// is noted, to be closed once the save is over.
+// keys, the wheel, touches and drops are dropped, except the pointer over `exit` and Esc in its
+// window, which ask the program to end (it then waits for the save). A window asked to close
+// meanwhile stays open and is noted, to be closed once the save is over.
 class InputHeld final : public QObject {
 public:
-    InputHeld() { qApp->installEventFilter(this); }
+    explicit InputHeld(QWidget *exit) : m_exit(exit) { qApp->installEventFilter(this); }
     ~InputHeld() override { qApp->removeEventFilter(this); }
     InputHeld(const InputHeld &) = delete;
     InputHeld &operator=(const InputHeld &) = delete;
@@ -46,11 +49,43 @@ protected:
         case QEvent::Drop:
             return true;
         default:
-            return event->isInputEvent();
+            return event->isInputEvent() && !reachesExit(receiver, event);
         }
     }
 
 private:
+    bool reachesExit(QObject *receiver, QEvent *event) const
+    {
+        if (!m_exit || !m_exit->isVisible())
+            return false;
+        QWidget *window = m_exit->window();
+        const bool inItsWindow =
+            receiver == window->windowHandle() ||
+            (receiver->isWidgetType() && static_cast<QWidget *>(receiver)->window() == window);
+        if (!inItsWindow)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            if (receiver == m_exit)
+                return true;
+            if (receiver != window->windowHandle())
+                return false;
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            return m_exit->rect().contains(m_exit->mapFrom(window, at));
+        }
+        default:
+            return false;
+        }
+    }
+
     void noteClosing(QObject *receiver)
     {
         QWidget *widget = nullptr;
@@ -66,6 +101,7 @@ private:
             m_closing.append(widget);
     }
 
+    QPointer<QWidget> m_exit;
     QList<QPointer<QWidget>> m_closing;
 };
 
@@ -118,7 +154,7 @@ bool SaveImageFlow::saveImage(QWidget *window, const Raster &picture)
     // Only what bypasses input (an assistive technology's action) can ask while a save goes on.
     if (m_saving || !chooseFileName(window))
         return false;
-    InputHeld held;
+    InputHeld held(m_exit);
     const BmpWriteResult result = writeAside(picture);
     const QList<QPointer<QWidget>> closing = held.release();
     if (result.message)
