@@ -26,6 +26,8 @@ struct Observation {
     // window manager that will not do what it is asked says so with a configure that changes
     // nothing.
     std::uint32_t configures = 0;
+    // When it was observed: milliseconds on a clock that never goes back.
+    std::int64_t time = 0;
     friend bool operator==(const Observation &, const Observation &) = default;
 };
 
@@ -35,6 +37,8 @@ struct PlacementActions {
     bool fixedSize = true;            //   as a fixed size (or only as a first size)
     bool maximise = false;            // ask to be maximised
     std::optional<LayoutSize> layOut; // lay the window out for this size
+    // Observe again after this many milliseconds, whether or not anything happens meanwhile.
+    std::optional<std::int64_t> observeAgain;
     friend bool operator==(const PlacementActions &, const PlacementActions &) = default;
 };
 
@@ -50,9 +54,31 @@ struct PlacementActions {
 // answered MaxRequests times, then left alone. Where the desktop insists on another size or
 // place, the window takes it and is laid out for the part of it on the free area, so that every
 // control stays reachable.
+//
+// The budget: a change of the desktop that comes while the budget for the desktop before is
+// still being spent (a burst of changes: a window manager replaced, then its bar started; a
+// tiling window manager re-tiling in two steps; a frame read in the middle of a resize; a frame
+// window's id or margins that flicker) is answered from what is left, never with a new budget.
+// A new one comes only after a quiet spell: at least QuietTime in which nothing observed has
+// changed, since the last new budget too. It comes then for a desktop other than the one the
+// last budget was for, at the change that ends the spell or, for a desktop that came in a burst,
+// at the first look once it has been quiet that long (the policy asks for that look:
+// PlacementActions::observeAgain); or for a move by someone else that ends the spell. So, for
+// any sequence of observations, where the changes observed cut the time from the first
+// observation to the last into quiet spells of lengths L1, L2, ...:
+//
+//     requests <= MaxRequests * (1 + floor(L1 / QuietTime) + floor(L2 / QuietTime) + ...)
+//
+// (no more than MaxRequests while the desktop is never quiet that long), and within any span of
+// time T, since new budgets are at least QuietTime apart:
+//
+//     requests <= MaxRequests * (2 + floor(T / QuietTime))
+//
+// A request is a place asked for once the window is shown, or to be maximised.
 class PlacementPolicy {
 public:
     static constexpr int MaxRequests = 3;
+    static constexpr std::int64_t QuietTime = 1000; // milliseconds
 
     PlacementActions observe(const Observation &now);
 
@@ -90,8 +116,12 @@ private:
     bool answered(const Request &request, const Situation &situation) const;
     void ask(PlacementActions &actions, const Request &request, const Observation &now);
     void layOut(PlacementActions &actions, LayoutSize size);
+    void newBudget(std::int64_t time);
+    void settleOn(PlacementActions &actions, const Desktop &identity, std::int64_t time);
 
-    std::optional<Desktop> m_desktop;
+    std::optional<Desktop> m_desktop;      // the desktop the budget is for
+    std::optional<Observation> m_previous; // the observation before, its time left out
+    std::int64_t m_quietSince = 0;         // the last change observed or new budget
     int m_requestsLeft = MaxRequests;
     int m_movesLeft = MaxRequests;      // moves by someone else that may still be answered
     bool m_settled = false;             // the window stood where it belongs when last observed
