@@ -37,7 +37,8 @@ struct PlacementActions {
     bool fixedSize = true;            //   as a fixed size (or only as a first size)
     bool maximise = false;            // ask to be maximised
     std::optional<LayoutSize> layOut; // lay the window out for this size
-    // Observe again after this many milliseconds, whether or not anything happens meanwhile.
+    // Observe again after this many milliseconds, whether or not anything happens meanwhile: the
+    // desktop changed in a burst, and gets a new budget if it has been quiet since.
     std::optional<std::int64_t> observeAgain;
     friend bool operator==(const PlacementActions &, const PlacementActions &) = default;
 };
@@ -56,9 +57,10 @@ struct PlacementActions {
 // control stays reachable.
 //
 // The budget: a change of the desktop that comes while the budget for the desktop before is
-// still being spent (a burst of changes: a window manager replaced, then its bar started; a
-// tiling window manager re-tiling in two steps; a frame read in the middle of a resize; a frame
-// window's id or margins that flicker) is answered from what is left, never with a new budget.
+// still being spent (a burst of changes: a window manager replaced, then its bar started; the
+// desktop's own answers to a request, as a tiling window manager re-tiling in two steps; a frame
+// read in the middle of a resize; a frame window's id or margins that flicker) is answered from
+// what is left, never with a new budget.
 // A new one comes only after a quiet spell: at least QuietTime in which nothing observed has
 // changed, since the last new budget too. It comes then for a desktop other than the one the
 // last budget was for, at the change that ends the spell or, for a desktop that came in a burst,
