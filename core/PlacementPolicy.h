@@ -80,7 +80,7 @@ struct PlacementActions {
 class PlacementPolicy {
 public:
     static constexpr int MaxRequests = 3;
-    static constexpr std::int64_t QuietTime = 1000; // milliseconds
+    static constexpr std::int64_t QuietTime = 500; // milliseconds
 
     PlacementActions observe(const Observation &now);
 

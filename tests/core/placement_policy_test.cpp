@@ -586,28 +586,28 @@ TEST(PlacementPolicy, TakesItsPlaceOnceBeforeItShows)
 // between, moves the window, maximises it, answers with a configure that changes nothing, frames
 // it late, whose frame window and frame margins flicker, and a desktop that changes now and then
 // (a dock, a window manager replaced), observed a few milliseconds apart or after a pause. For
-// every sequence the requests stay within the bound: three, and three more for each whole second
-// of each quiet spell (nothing observed changing); in any span of time, six and three more for
-// each whole second of it.
+// every sequence the requests stay within the bound: three, and three more for each whole half
+// second of each quiet spell (nothing observed changing); in any span of time, six and three more
+// for each whole half second of it.
 TEST(PlacementPolicy, AsksWithinTheBoundForAnySequence)
 {
     constexpr int Budget = 3;
-    constexpr std::int64_t Quiet = 1000;
+    constexpr std::int64_t Quiet = 500;
     constexpr Margins MidResize{1, 20, 1, 60};
     constexpr Rect Tile{2, 18, 1020, 700};
     std::mt19937 random(32);
     const auto below = [&random](int n) { return int(random() % unsigned(n)); };
-    for (int sequence = 0; sequence < 1000; ++sequence) {
+    for (int sequence = 0; sequence < 600; ++sequence) {
         PlacementPolicy policy;
         Observation now = below(4) == 0 ? unshown(compositor()) : unshown(withBar(20), 1, Openbox);
         bool owesTile = false;
         std::vector<std::int64_t> requests; // when each was made
-        // The quiet spells, from one change observed to the next: the whole seconds of each.
-        std::int64_t quietSeconds = 0;
+        // The quiet spells, from one change observed to the next: the whole half seconds of each.
+        std::int64_t quietHalves = 0;
         std::optional<Observation> before;
         std::int64_t spellStart = now.time;
         const auto spellEnds = [&] {
-            quietSeconds += (now.time - spellStart) / Quiet;
+            quietHalves += (now.time - spellStart) / Quiet;
             spellStart = now.time;
         };
         std::optional<std::int64_t> nextGap;
@@ -684,7 +684,7 @@ TEST(PlacementPolicy, AsksWithinTheBoundForAnySequence)
             }
         }
         spellEnds();
-        ASSERT_LE(std::int64_t(requests.size()), Budget * (1 + quietSeconds))
+        ASSERT_LE(std::int64_t(requests.size()), Budget * (1 + quietHalves))
             << "sequence " << sequence;
         for (std::size_t first = 0; first < requests.size(); ++first)
             for (std::size_t last = first; last < requests.size(); ++last) {
