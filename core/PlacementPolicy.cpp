@@ -4,6 +4,23 @@
 
 namespace cubiscope {
 
+bool compositorPlaces(WindowServer server, const DesktopReport &desktop)
+{
+    return server == WindowServer::Wayland ||
+           (server == WindowServer::Xwayland && !desktop.workArea);
+}
+
+ObservedFrame observedFrame(const FrameReport &frame, std::optional<Rect> client,
+                            bool windowManager)
+{
+    ObservedFrame observed;
+    observed.frame = client ? visibleFrame(frame, *client) : frame.reported;
+    if (!observed.frame && !windowManager)
+        observed.frame = Margins{};
+    observed.awaitingFrame = client && !observed.frame;
+    return observed;
+}
+
 PlacementActions PlacementPolicy::observe(const Observation &now)
 {
     PlacementActions actions;
@@ -66,6 +83,7 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
             m_shownAt = target.client;
             actions.place = target.client;
             actions.fixedSize = !compositorPlaces;
+            actions.unmaximise = now.maximised && !compositorPlaces;
         }
         if (compositorPlaces && !m_last)
             ask(actions, request, now);
@@ -146,6 +164,7 @@ void PlacementPolicy::ask(PlacementActions &actions, const Request &request, con
     if (request.place) {
         actions.place = request.place;
         actions.fixedSize = true;
+        actions.unmaximise = now.maximised; // a maximised window keeps the size it was given
     } else {
         actions.maximise = true;
     }

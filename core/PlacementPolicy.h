@@ -36,12 +36,32 @@ struct PlacementActions {
     std::optional<Rect> place;        // ask for this client area, in logical pixels,
     bool fixedSize = true;            //   as a fixed size (or only as a first size)
     bool maximise = false;            // ask to be maximised
+    bool unmaximise = false;          // leave the maximised or full-screen state, to take place
     std::optional<LayoutSize> layOut; // lay the window out for this size
     // Observe again after this many milliseconds, whether or not anything happens meanwhile: the
     // desktop changed in a burst, and gets a new budget if it has been quiet since.
     std::optional<std::int64_t> observeAgain;
     friend bool operator==(const PlacementActions &, const PlacementActions &) = default;
 };
+
+// The window server the program runs on, as far as placing windows goes.
+enum class WindowServer { X11, Xwayland, Wayland, Other };
+
+// Whether the compositor alone places windows on `desktop`: a Wayland compositor always; through
+// Xwayland, one that says nothing of what its panels keep (sway), which places and tiles windows
+// itself, beside them.
+bool compositorPlaces(WindowServer server, const DesktopReport &desktop);
+
+// The frame round the main window as an observation tells of it, from what the window server
+// reports: once the window is shown, the frame that shows (see visibleFrame), before that, the
+// one the window manager told of; no frame at all where no window manager runs. A window manager
+// that runs and tells of no frame round the shown window has not framed it yet.
+struct ObservedFrame {
+    std::optional<Margins> frame;
+    bool awaitingFrame = false;
+};
+ObservedFrame observedFrame(const FrameReport &frame, std::optional<Rect> client,
+                            bool windowManager);
 
 // The placement policy: what the main window asks of the desktop, and when, on any platform.
 // Before it is shown it takes the place that placeWindow() gives (where the compositor places

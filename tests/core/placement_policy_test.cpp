@@ -168,15 +168,15 @@ Answer framingAfterMapping(Margins frame)
     };
 }
 
-// A window manager without decorations that maximises every window, and un-maximises one that
-// asks for a place of its own.
+// A window manager without decorations that maximises every window, and places one that leaves
+// that state and asks for a place of its own.
 Answer maximisingEverything()
 {
     return [](Observation &now, const PlacementActions &actions) {
         if (!now.client) {
             framedAt(now, Screen, Margins{});
             now.maximised = true;
-        } else if (actions.place) {
+        } else if (actions.place && actions.unmaximise) {
             framedAt(now, *actions.place, Margins{});
             now.maximised = false;
         }
@@ -556,7 +556,8 @@ TEST(PlacementPolicy, ABurstOfChangesIsAnsweredFromOneBudget)
 }
 
 // Before the window shows it takes its place once, as a fixed size where the window manager
-// places windows and as a first guess where the compositor does (which it is asked to maximise).
+// places windows (leaving the maximised state first) and as a first guess where the compositor
+// does (which it is asked to maximise).
 TEST(PlacementPolicy, TakesItsPlaceOnceBeforeItShows)
 {
     struct Case {
@@ -565,11 +566,17 @@ TEST(PlacementPolicy, TakesItsPlaceOnceBeforeItShows)
         Rect place;
         bool fixedSize;
         bool maximise;
+        bool unmaximise;
     };
+    Observation maximised = unshown(bare(), 1, Openbox);
+    maximised.maximised = true;
+    // clang-format off
     const Case cases[] = {
-        {"a window manager", unshown(bare(), 1, Openbox), {1, 20, 1022, 747}, true, false},
-        {"a compositor", unshown(compositor()), {0, 32, 1024, 736}, false, true},
+        {"a window manager", unshown(bare(), 1, Openbox), {1, 20, 1022, 747}, true, false, false},
+        {"a window manager, the window maximised before it shows", maximised, {1, 20, 1022, 747}, true, false, true},
+        {"a compositor", unshown(compositor()), {0, 32, 1024, 736}, false, true, false},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PlacementPolicy policy;
@@ -577,6 +584,7 @@ TEST(PlacementPolicy, TakesItsPlaceOnceBeforeItShows)
         EXPECT_EQ(first.place, c.place) << describe(first.place);
         EXPECT_EQ(first.fixedSize, c.fixedSize);
         EXPECT_EQ(first.maximise, c.maximise);
+        EXPECT_EQ(first.unmaximise, c.unmaximise);
         EXPECT_EQ(policy.observe(c.start), PlacementActions{}) << "nothing new to take";
     }
 }
@@ -693,5 +701,46 @@ TEST(PlacementPolicy, AsksWithinTheBoundForAnySequence)
                     << "sequence " << sequence << ": requests between " << requests[first]
                     << " and " << requests[last] << " ms";
             }
+    }
+}
+
+// What the adapters gather decides nothing by itself: whether the compositor places windows and
+// which frame an observation tells of are the core's to say.
+TEST(PlacementPolicy, TellsWhoPlacesAndWhichFrameFromWhatTheServerReports)
+{
+    DesktopReport withWorkArea = bare();
+    withWorkArea.workArea = Rect{0, 0, 1024, 740};
+    EXPECT_FALSE(compositorPlaces(WindowServer::X11, bare()));
+    EXPECT_FALSE(compositorPlaces(WindowServer::X11, withWorkArea));
+    EXPECT_TRUE(compositorPlaces(WindowServer::Xwayland, bare())) << "sway through Xwayland";
+    EXPECT_FALSE(compositorPlaces(WindowServer::Xwayland, withWorkArea))
+        << "GNOME through Xwayland";
+    EXPECT_TRUE(compositorPlaces(WindowServer::Wayland, withWorkArea));
+    EXPECT_FALSE(compositorPlaces(WindowServer::Other, bare()));
+
+    struct Case {
+        const char *name;
+        FrameReport report;
+        std::optional<Rect> client;
+        bool windowManager;
+        std::optional<Margins> frame;
+        bool awaitingFrame;
+    };
+    const Rect client{2, 18, 1020, 728};
+    // clang-format off
+    const Case cases[] = {
+        {"no window manager, before the window shows", {}, std::nullopt, false, Margins{}, false},
+        {"no window manager, shown", {}, client, false, Margins{}, false},
+        {"a window manager that told of its frame before the window shows", {Openbox, std::nullopt, {}}, std::nullopt, true, Openbox, false},
+        {"a window manager that tells nothing, before the window shows", {}, std::nullopt, true, std::nullopt, false},
+        {"a window manager that has not framed the shown window yet", {}, client, true, std::nullopt, true},
+        {"i3, which tells nothing: its frame window", {std::nullopt, Rect{0, 0, 1024, 748}, {}}, client, true, I3Floating, false},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObservedFrame observed = observedFrame(c.report, c.client, c.windowManager);
+        EXPECT_EQ(observed.frame, c.frame);
+        EXPECT_EQ(observed.awaitingFrame, c.awaitingFrame);
     }
 }
