@@ -4,6 +4,23 @@
 
 namespace cubiscope {
 
+bool compositorPlaces(WindowServer server, const DesktopReport &desktop)
+{
+    return server == WindowServer::Wayland ||
+           (server == WindowServer::Xwayland && !desktop.workArea);
+}
+
+ObservedFrame observedFrame(const FrameReport &frame, std::optional<Rect> client,
+                            bool windowManager)
+{
+    ObservedFrame observed;
+    observed.frame = client ? visibleFrame(frame, *client) : frame.reported;
+    if (!observed.frame && !windowManager)
+        observed.frame = Margins{};
+    observed.awaitingFrame = client && !observed.frame;
+    return observed;
+}
+
 PlacementActions PlacementPolicy::observe(const Observation &now)
 {
     PlacementActions actions;
@@ -12,13 +29,29 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
     // Where the compositor places windows, the frame is the toolkit's own and changes nothing.
     const Desktop identity{desktop, compositorPlaces ? std::nullopt : now.window.frame,
                            now.windowManager, now.frameWindow};
-    if (identity != m_desktop) {
+    // A new budget only after a quiet spell (see the class's comment): the time since the last
+    // change observed, request or new budget.
+    Observation untimed = now;
+    untimed.time = 0;
+    const bool first = !m_previous;
+    const bool changed = !first && untimed != *m_previous;
+    const bool quiet = !first && now.time - m_quietSince >= QuietTime;
+    if (first || changed)
+        m_quietSince = now.time;
+    m_previous = untimed;
+    if (first) {
         m_desktop = identity;
-        m_requestsLeft = MaxRequests;
+    } else if (identity != m_desktop && quiet) {
+        m_desktop = identity;
+        newBudget(now.time);
         m_movesLeft = MaxRequests;
         m_settled = false;
-        m_last.reset();
-        m_answers.clear();
+        // Changed after a quiet spell, the desktop's answers so far were another desktop's;
+        // settled after a burst of changes, they are the answers of the desktop it settled in.
+        if (changed) {
+            m_last.reset();
+            m_answers.clear();
+        }
     }
     const Situation situation{now.client, now.maximised};
     // The first situation other than the one a request was made in, or the first configure since,
@@ -50,10 +83,12 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
             m_shownAt = target.client;
             actions.place = target.client;
             actions.fixedSize = !compositorPlaces;
+            actions.unmaximise = now.maximised && !compositorPlaces;
         }
         if (compositorPlaces && !m_last)
             ask(actions, request, now);
         layOut(actions, target.layout);
+        settleOn(actions, identity, now.time);
         return actions;
     }
 
@@ -62,18 +97,39 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
                              : *now.client == units.toDevice(target.client) && !now.maximised;
     // Moved or resized by someone else once it had settled: that is a change too, a bounded
     // number of times.
-    if (!inPlace && m_settled) {
-        m_requestsLeft = m_movesLeft > 0 ? MaxRequests : 0;
-        m_movesLeft = std::max(m_movesLeft - 1, 0);
+    if (!inPlace && m_settled && quiet) {
+        if (m_movesLeft > 0) {
+            newBudget(now.time);
+            --m_movesLeft;
+        } else {
+            m_requestsLeft = 0;
+        }
     }
     m_settled = inPlace;
-    const bool pending = m_last && !m_lastAnswered && m_last->request == request;
+    // Never again for a request not answered yet either: where the window stood when it asked
+    // counts as an answer (see ask), until the desktop's own comes.
     const bool framed = compositorPlaces || !now.awaitingFrame;
-    if (!inPlace && framed && m_requestsLeft > 0 && !pending && !answered(request, situation))
+    if (!inPlace && framed && m_requestsLeft > 0 && !answered(request, situation))
         ask(actions, request, now);
     layOut(actions, layoutFor(desktop, now.window, units.logicalFloor(now.client->width),
                               units.logicalFloor(now.client->height)));
+    settleOn(actions, identity, now.time);
     return actions;
+}
+
+void PlacementPolicy::newBudget(std::int64_t time)
+{
+    m_requestsLeft = MaxRequests;
+    m_quietSince = time; // new budgets are a quiet spell apart
+}
+
+void PlacementPolicy::settleOn(PlacementActions &actions, const Desktop &identity,
+                               std::int64_t time)
+{
+    // A desktop that changed in a burst gets its budget once it has been quiet for a while:
+    // another look then tells whether it has been.
+    if (identity != m_desktop)
+        actions.observeAgain = QuietTime - (time - m_quietSince);
 }
 
 std::optional<Point> PlacementPolicy::givenPlace(const Request &request) const
@@ -108,6 +164,7 @@ void PlacementPolicy::ask(PlacementActions &actions, const Request &request, con
     if (request.place) {
         actions.place = request.place;
         actions.fixedSize = true;
+        actions.unmaximise = now.maximised; // a maximised window keeps the size it was given
     } else {
         actions.maximise = true;
     }

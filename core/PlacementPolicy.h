@@ -26,6 +26,8 @@ struct Observation {
     // window manager that will not do what it is asked says so with a configure that changes
     // nothing.
     std::uint32_t configures = 0;
+    // When it was observed: milliseconds on a clock that never goes back.
+    std::int64_t time = 0;
     friend bool operator==(const Observation &, const Observation &) = default;
 };
 
@@ -34,9 +36,32 @@ struct PlacementActions {
     std::optional<Rect> place;        // ask for this client area, in logical pixels,
     bool fixedSize = true;            //   as a fixed size (or only as a first size)
     bool maximise = false;            // ask to be maximised
+    bool unmaximise = false;          // leave the maximised or full-screen state, to take place
     std::optional<LayoutSize> layOut; // lay the window out for this size
+    // Observe again after this many milliseconds, whether or not anything happens meanwhile: the
+    // desktop changed in a burst, and gets a new budget if it has been quiet since.
+    std::optional<std::int64_t> observeAgain;
     friend bool operator==(const PlacementActions &, const PlacementActions &) = default;
 };
+
+// The window server the program runs on, as far as placing windows goes.
+enum class WindowServer { X11, Xwayland, Wayland, Other };
+
+// Whether the compositor alone places windows on `desktop`: a Wayland compositor always; through
+// Xwayland, one that says nothing of what its panels keep (sway), which places and tiles windows
+// itself, beside them.
+bool compositorPlaces(WindowServer server, const DesktopReport &desktop);
+
+// The frame round the main window as an observation tells of it, from what the window server
+// reports: once the window is shown, the frame that shows (see visibleFrame), before that, the
+// one the window manager told of; no frame at all where no window manager runs. A window manager
+// that runs and tells of no frame round the shown window has not framed it yet.
+struct ObservedFrame {
+    std::optional<Margins> frame;
+    bool awaitingFrame = false;
+};
+ObservedFrame observedFrame(const FrameReport &frame, std::optional<Rect> client,
+                            bool windowManager);
 
 // The placement policy: what the main window asks of the desktop, and when, on any platform.
 // Before it is shown it takes the place that placeWindow() gives (where the compositor places
@@ -50,9 +75,32 @@ struct PlacementActions {
 // answered MaxRequests times, then left alone. Where the desktop insists on another size or
 // place, the window takes it and is laid out for the part of it on the free area, so that every
 // control stays reachable.
+//
+// The budget: a change of the desktop that comes while the budget for the desktop before is
+// still being spent (a burst of changes: a window manager replaced, then its bar started; the
+// desktop's own answers to a request, as a tiling window manager re-tiling in two steps; a frame
+// read in the middle of a resize; a frame window's id or margins that flicker) is answered from
+// what is left, never with a new budget.
+// A new one comes only after a quiet spell: at least QuietTime in which nothing observed has
+// changed, since the last new budget too. It comes then for a desktop other than the one the
+// last budget was for, at the change that ends the spell or, for a desktop that came in a burst,
+// at the first look once it has been quiet that long (the policy asks for that look:
+// PlacementActions::observeAgain); or for a move by someone else that ends the spell. So, for
+// any sequence of observations, where the changes observed cut the time from the first
+// observation to the last into quiet spells of lengths L1, L2, ...:
+//
+//     requests <= MaxRequests * (1 + floor(L1 / QuietTime) + floor(L2 / QuietTime) + ...)
+//
+// (no more than MaxRequests while the desktop is never quiet that long), and within any span of
+// time T, since new budgets are at least QuietTime apart:
+//
+//     requests <= MaxRequests * (2 + floor(T / QuietTime))
+//
+// A request is a place asked for once the window is shown, or to be maximised.
 class PlacementPolicy {
 public:
     static constexpr int MaxRequests = 3;
+    static constexpr std::int64_t QuietTime = 500; // milliseconds
 
     PlacementActions observe(const Observation &now);
 
@@ -90,8 +138,12 @@ private:
     bool answered(const Request &request, const Situation &situation) const;
     void ask(PlacementActions &actions, const Request &request, const Observation &now);
     void layOut(PlacementActions &actions, LayoutSize size);
+    void newBudget(std::int64_t time);
+    void settleOn(PlacementActions &actions, const Desktop &identity, std::int64_t time);
 
-    std::optional<Desktop> m_desktop;
+    std::optional<Desktop> m_desktop;      // the desktop the budget is for
+    std::optional<Observation> m_previous; // the observation before, its time left out
+    std::int64_t m_quietSince = 0;         // the last change observed or new budget
     int m_requestsLeft = MaxRequests;
     int m_movesLeft = MaxRequests;      // moves by someone else that may still be answered
     bool m_settled = false;             // the window stood where it belongs when last observed

@@ -119,10 +119,15 @@ std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int scre
     return struts;
 }
 
+bool freeAreaNeedsStruts(const DesktopReport &desktop)
+{
+    return !desktop.workArea || desktop.monitors > 1;
+}
+
 Rect freeArea(const DesktopReport &desktop)
 {
     const Rect monitor = desktop.monitor;
-    if (desktop.workArea && desktop.monitors <= 1) {
+    if (!freeAreaNeedsStruts(desktop)) {
         const Rect free = desktop.workArea->intersected(monitor);
         return free.isEmpty() ? monitor : free;
     }

@@ -74,6 +74,8 @@ struct DesktopReport {
 // for all of it (a window manager's own task bar has none). Never empty: the whole monitor when
 // nothing else is left.
 Rect freeArea(const DesktopReport &desktop);
+// Whether that takes the docks' struts: where the work area spans several monitors or is missing.
+bool freeAreaNeedsStruts(const DesktopReport &desktop);
 
 // What the window server shows of the frame round a window: what the window manager reports, and
 // the window it put the client area in.

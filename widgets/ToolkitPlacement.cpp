@@ -35,6 +35,9 @@ public:
 
     void apply(const PlacementActions &actions) override
     {
+        if (actions.unmaximise)
+            m_window.setWindowState(m_window.windowState() &
+                                    ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         // Where the compositor decides, a size is only a first guess.
         if (actions.place) {
             const QRect rect = toQRect(*actions.place);
@@ -58,7 +61,9 @@ private:
 DesktopReport toolkitDesktopReport(const QScreen *screen)
 {
     DesktopReport report;
-    report.compositorPlaces = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    report.compositorPlaces =
+        compositorPlaces(wayland ? WindowServer::Wayland : WindowServer::Other, report);
     if (!screen) {
         report.monitor = report.screen = {0, 0, 1024, 768};
         return report;

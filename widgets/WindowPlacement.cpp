@@ -9,11 +9,17 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace cubiscope {
 
 MainWindowPlacement::MainWindowPlacement(QWidget &window, LayOut layOut)
     : QObject(&window), m_window(window), m_layOut(std::move(layOut))
 {
+    m_clock.start();
+    m_lookAgain.setSingleShot(true);
+    m_lookAgain.setTimerType(Qt::PreciseTimer);
+    connect(&m_lookAgain, &QTimer::timeout, this, &MainWindowPlacement::schedule);
     setMainWindow(&m_window);
     m_adapter = x11PlacementAdapter(m_window, [this] { schedule(); });
     if (!m_adapter)
@@ -75,7 +81,13 @@ void MainWindowPlacement::schedule()
 void MainWindowPlacement::update()
 {
     m_scheduled = false;
-    const PlacementActions actions = m_policy.observe(m_adapter->observe());
+    Observation now = m_adapter->observe();
+    now.time = m_clock.elapsed();
+    const PlacementActions actions = m_policy.observe(now);
+    if (actions.observeAgain)
+        m_lookAgain.start(int(std::max<std::int64_t>(*actions.observeAgain, 0)));
+    else
+        m_lookAgain.stop();
     m_adapter->apply(actions);
     if (actions.layOut)
         m_layOut(mainLayout(*actions.layOut));

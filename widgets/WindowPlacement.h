@@ -2,7 +2,9 @@
 
 #include "core/PlacementPolicy.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -45,6 +47,8 @@ private:
     LayOut m_layOut;
     std::unique_ptr<PlacementAdapter> m_adapter;
     PlacementPolicy m_policy;
+    QElapsedTimer m_clock; // when each observation was made
+    QTimer m_lookAgain;    // when the policy asked to observe again
     bool m_scheduled = false;
 };
 

@@ -221,13 +221,12 @@ DesktopReport desktopReport(const X11 &x, const QScreen *screen)
                                int((*area)[at + 3])};
     }
     report.screen = geometryOf(x, x.root).value_or(report.monitor);
-    if (report.monitors > 1 || !report.workArea)
+    if (freeAreaNeedsStruts(report))
         report.struts = dockStruts(x, report.screen.width, report.screen.height);
-    // On Xwayland the compositor is the window manager; one that says nothing of what its panels
-    // keep (sway) places and tiles windows itself, beside them.
     const bool xwayland =
         x.xwayland || (screen && screen->name().startsWith(QLatin1String("XWAYLAND")));
-    report.compositorPlaces = xwayland && !report.workArea;
+    report.compositorPlaces =
+        compositorPlaces(xwayland ? WindowServer::Xwayland : WindowServer::X11, report);
     return report;
 }
 
@@ -285,10 +284,10 @@ public:
                                      int((*extents)[3])};
         if (now.client)
             frameWindow(frame, now);
-        now.window.frame = now.client ? visibleFrame(frame, *now.client) : frame.reported;
-        if (!now.window.frame && now.windowManager == XCB_WINDOW_NONE)
-            now.window.frame = Margins{};
-        now.awaitingFrame = now.client && !now.window.frame;
+        const ObservedFrame observed =
+            observedFrame(frame, now.client, now.windowManager != XCB_WINDOW_NONE);
+        now.window.frame = observed.frame;
+        now.awaitingFrame = observed.awaitingFrame;
         now.configures = m_configures;
         return now;
     }
@@ -300,10 +299,9 @@ public:
             if (!actions.fixedSize) {
                 m_window.resize(rect.size());
             } else {
-                // A maximised window has a size of its own: that is undone.
-                const Qt::WindowStates state = m_window.windowState();
-                if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
-                    m_window.setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+                if (actions.unmaximise)
+                    m_window.setWindowState(m_window.windowState() &
+                                            ~(Qt::WindowMaximized | Qt::WindowFullScreen));
                 // The old fixed size, which would keep the window from taking the new one, is let
                 // go first, so that the place and the size go out in one request, and the new
                 // one is fixed after it (a hint to the window manager, no further request).
