@@ -603,5 +603,5 @@ TEST_P(SwayFractional, ThePictureIsWholeDevicePixelBlocksAndClicksLandUnderThePo
 
 INSTANTIATE_TEST_SUITE_P(Scales, SwayFractional, ::testing::Values(1.5, 1.25),
                          [](const ::testing::TestParamInfo<double> &info) {
-                             return info.param == 1.5 ? std::string("At150") : std::string("At125");
+                             return "At" + std::to_string(std::lround(info.param * 100));
                          });
