@@ -5,14 +5,12 @@
 #include <QPainter>
 #include <QStyle>
 
-#include <cmath>
-
 namespace cubiscope {
 
 void PictureLabel::paintEvent(QPaintEvent *event)
 {
     const QPixmap shown = pixmap();
-    if (devicePixelRatioF() == std::floor(devicePixelRatioF()) || shown.isNull()) {
+    if (shown.isNull()) {
         QLabel::paintEvent(event);
         return;
     }
