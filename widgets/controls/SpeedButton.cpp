@@ -60,8 +60,8 @@ void SpeedButton::paintEvent(QPaintEvent *)
         const QSize size = m_picture.deviceIndependentSize().toSize();
         const QPoint topLeft((width() - size.width()) / 2 + shift,
                              (height() - size.height()) / 2 + shift);
-        // At a fractional scale the toolkit would smooth the picture: it is drawn in whole
-        // device pixels instead.
+        // At a fractional scale the picture is drawn in whole blocks of device pixels, like the
+        // drawing area's, rather than left to the toolkit's own scaling.
         if (devicePixelRatioF() == std::floor(devicePixelRatioF()))
             painter.drawPixmap(topLeft, m_picture);
         else
