@@ -1,5 +1,6 @@
 #include "ScaleFactors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -28,7 +29,64 @@ std::string wholeFactor(std::string_view text)
     return std::to_string(whole < 1 ? 1 : whole);
 }
 
+// The leading whole number of `text` and what follows its dot; -1 where there is none.
+int leadingNumber(std::string_view &text)
+{
+    int number = -1;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc())
+        return -1;
+    text.remove_prefix(static_cast<std::size_t>(stop - text.data()));
+    if (!text.empty() && text.front() == '.')
+        text.remove_prefix(1);
+    return number;
+}
+
+// A platform's name without the options that may follow it, of the first of several.
+std::string_view platformName(std::string_view setting)
+{
+    return setting.substr(0, std::min(setting.find(';'), setting.find(':')));
+}
+
+std::string_view environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? std::string_view(value) : std::string_view();
+}
+
 } // namespace
+
+PlatformChoice platformChoice(int argc, const char *const *argv)
+{
+    PlatformChoice choice;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-platform" || argument == "--platform")
+            choice.argument = argv[i + 1];
+    }
+    choice.setting = environment("QT_QPA_PLATFORM");
+    choice.sessionType = environment("XDG_SESSION_TYPE");
+    choice.waylandDisplay = !environment("WAYLAND_DISPLAY").empty();
+    return choice;
+}
+
+bool keepsFractionalScales(std::string_view qtVersion, const PlatformChoice &platform)
+{
+    const int major = leadingNumber(qtVersion);
+    const int minor = leadingNumber(qtVersion);
+    if (major < 6 || (major == 6 && minor < 5))
+        return false;
+    // The toolkit takes the platform named first, and without one, the session's own.
+    std::string_view name = platformName(platform.argument);
+    if (name.empty())
+        name = platformName(platform.setting);
+    if (name.empty()) {
+        if (platform.sessionType == "wayland")
+            return true;
+        return platform.sessionType.empty() && platform.waylandDisplay;
+    }
+    return name.starts_with("wayland");
+}
 
 std::string wholeScaleFactors(std::string_view setting)
 {
@@ -50,9 +108,14 @@ std::string wholeScaleFactors(std::string_view setting)
     }
 }
 
-void useWholeScaleFactors()
+void useOwnRoundingPolicy()
 {
     unsetenv("QT_SCALE_FACTOR_ROUNDING_POLICY");
+}
+
+void useWholeScaleFactors()
+{
+    useOwnRoundingPolicy();
     for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
         if (const char *setting = std::getenv(name))
             setenv(name, wholeScaleFactors(setting).c_str(), 1);

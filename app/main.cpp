@@ -7,11 +7,19 @@
 
 int main(int argc, char *argv[])
 {
-    // Whole device pixels per picture pixel keep the picture sharp on fractional scales: the
-    // policy rounds the screens' own densities, and factors set by hand are rounded too.
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    cubiscope::useWholeScaleFactors();
+    // On Wayland with a toolkit that hears of fractional scales, the window is drawn at the
+    // compositor's own scale, pictures in whole blocks of device pixels, so that nothing is
+    // shrunk afterwards. Elsewhere whole device pixels per picture pixel keep the picture sharp:
+    // the policy rounds the screens' own densities, and factors set by hand are rounded too.
+    if (cubiscope::keepsFractionalScales(qVersion(), cubiscope::platformChoice(argc, argv))) {
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+        cubiscope::useOwnRoundingPolicy();
+    } else {
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::Round);
+        cubiscope::useWholeScaleFactors();
+    }
     cubiscope::useOnlyARunningSessionBus();
     QApplication app(argc, argv);
     cubiscope::applyClassicLook(app);

@@ -1,5 +1,6 @@
 #include "DrawingArea.h"
 
+#include "CrispPainting.h"
 #include "core/Raster.h"
 
 #include <QImage>
@@ -36,8 +37,7 @@ void DrawingArea::paintEvent(QPaintEvent *event)
                        m_picture.height(), m_picture.width() * 4, QImage::Format_RGB32);
     const QRect shown = dirty.intersected(image.rect());
     // Whole picture pixels only: at a device pixel ratio above 1 each becomes a sharp block.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(shown, image, shown);
+    drawCrisp(painter, QPoint(0, 0), image, shown);
     const QRegion outside = QRegion(dirty).subtracted(shown);
     for (const QRect &r : outside)
         painter.fillRect(r, palette().color(QPalette::Window));
@@ -48,10 +48,13 @@ namespace {
 // The picture pixel under the pointer: rounding down keeps a position inside its pixel also when
 // device pixels are finer than picture pixels. The toolkit rounds the position within the widget
 // to whole pixels, which can name the next pixel; the position within the window keeps the
-// fraction that was dropped.
-QPoint picturePixel(const QMouseEvent *event)
+// fraction that was dropped. At a fractional scale the picture pixel is the one whose block
+// holds the device pixel under the pointer.
+QPoint picturePixel(const QWidget &area, const QMouseEvent *event)
 {
     const QPointF inWindow = event->scenePosition();
+    if (area.devicePixelRatioF() != qFloor(area.devicePixelRatioF()))
+        return crispPixelAt(area, QPoint(0, 0), inWindow);
     const QPointF position = event->position() + (inWindow - QPointF(inWindow.toPoint()));
     return {qFloor(position.x()), qFloor(position.y())};
 }
@@ -68,14 +71,14 @@ void DrawingArea::mousePressEvent(QMouseEvent *event)
 {
     // Where the window manager has made the area larger than a picture that is kept, the margin
     // beyond the picture is not part of it.
-    const QPoint at = picturePixel(event);
+    const QPoint at = picturePixel(*this, event);
     if (!inMargin(at))
         Q_EMIT pressed(at);
 }
 
 void DrawingArea::mouseMoveEvent(QMouseEvent *event)
 {
-    Q_EMIT moved(picturePixel(event));
+    Q_EMIT moved(picturePixel(*this, event));
 }
 
 } // namespace cubiscope

@@ -34,3 +34,35 @@ TEST(ScaleFactors, RoundToWholeNumbersOfAtLeastOne)
     for (const Case &c : cases)
         EXPECT_EQ(wholeScaleFactors(c.setting), c.whole) << '"' << c.setting << '"';
 }
+
+// Fractional scales are kept where the toolkit is 6.5 or later and draws on Wayland, chosen by
+// argument, by setting or, with neither, by the session.
+TEST(ScaleFactors, FractionalOnlyWhereTheToolkitDrawsOnWaylandFrom6_5)
+{
+    struct Case {
+        const char *version;
+        PlatformChoice platform;
+        bool fractional;
+    };
+    const Case cases[] = {
+        {"6.8.2", {"", "wayland", "", true}, true},
+        {"6.5.0", {"", "wayland-egl", "", false}, true},
+        {"6.10.1", {"", "wayland;xcb", "", true}, true},
+        {"6.4.2", {"", "wayland", "wayland", true}, false},
+        {"5.15.8", {"", "wayland", "", true}, false},
+        {"6.8.2", {"", "xcb", "wayland", true}, false},
+        {"6.8.2", {"", "offscreen:configfile=a.json", "", false}, false},
+        {"6.8.2", {"xcb", "wayland", "", true}, false},
+        {"6.8.2", {"wayland", "xcb", "x11", false}, true},
+        {"6.8.2", {"", "", "wayland", true}, true},
+        {"6.8.2", {"", "", "", true}, true},
+        {"6.8.2", {"", "", "x11", true}, false},
+        {"6.8.2", {"", "", "", false}, false},
+        {"", {"", "wayland", "", true}, false},
+        {"six", {"", "wayland", "", true}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(keepsFractionalScales(c.version, c.platform), c.fractional)
+            << c.version << " -platform '" << c.platform.argument << "' QT_QPA_PLATFORM '"
+            << c.platform.setting << "' XDG_SESSION_TYPE '" << c.platform.sessionType << "'";
+}

@@ -6,17 +6,23 @@
 // window of its own whose parent is the main window, so that sway floats it over the main window.
 // sway refuses to run as root: run as root, the tests run sway and the program as the
 // unprivileged user nobody.
+#include "core/DrawingSession.h"
 #include "core/Lattice.h"
 #include "core/Layout.h"
+#include "core/PaletteLayout.h"
+#include "core/ShapeSprite.h"
+#include "support/BmpBytes.h"
 #include "support/PictureText.h"
 #include "support/XSession.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -57,10 +63,11 @@ long cpuTicks(pid_t pid)
 }
 
 // A headless sway with a bar, on a socket and in a runtime folder of its own, run as nobody when
-// the tests run as root.
+// the tests run as root. Its output and the rest of its configuration may be given instead.
 class Sway {
 public:
-    Sway()
+    explicit Sway(const std::string &output = "resolution 1024x768",
+                  const std::string &rest = "bar {\n  position bottom\n}\n")
     {
         char folder[] = "/tmp/cubiscope-sway-XXXXXX";
         if (!mkdtemp(folder))
@@ -79,10 +86,9 @@ public:
             m_pointerFile = copyForUser(CUBISCOPE_WAYLAND_POINTER);
         }
         // The bar shows no status and so never redraws by itself.
-        std::ofstream(m_runtime + "/config")
-            << "output HEADLESS-1 resolution " << OutputWidth << "x" << OutputHeight << "\n"
-            << "xwayland enable\n"
-            << "bar {\n  position bottom\n}\n";
+        std::ofstream(m_runtime + "/config") << "output HEADLESS-1 " << output << "\n"
+                                             << "xwayland enable\n"
+                                             << rest;
         m_environment = {"XDG_RUNTIME_DIR=" + m_runtime, "HOME=" + m_runtime,
                          "XDG_CONFIG_HOME=" + m_runtime,
                          // Nothing may start a session bus of its own for the program.
@@ -187,13 +193,13 @@ public:
         return picture;
     }
 
-    // Presses and releases the left button at (x, y) of the output.
-    void click(int x, int y) const
+    // Presses and releases the left button at (x, y) of the output, which counts `width` ×
+    // `height` such points.
+    void click(int x, int y, int width = OutputWidth, int height = OutputHeight) const
     {
         std::vector<std::string> command = m_asUser;
-        command.insert(command.end(),
-                       {m_pointerFile, std::to_string(OutputWidth), std::to_string(OutputHeight),
-                        std::to_string(x), std::to_string(y)});
+        command.insert(command.end(), {m_pointerFile, std::to_string(width), std::to_string(height),
+                                       std::to_string(x), std::to_string(y)});
         test::runCommand(command, m_environment);
     }
 
@@ -431,3 +437,171 @@ TEST(Sway, ThroughXwaylandTheWindowIsTiledBesideTheBar)
     EXPECT_TRUE(tiledMainWindow(sway, "xcb", "xwayland"))
         << "sway did not start, or no main window";
 }
+
+namespace {
+
+// Whether the toolkit the program is built with hears of fractional scales on Wayland.
+bool toolkitKnowsFractionalScales()
+{
+    int major = 0;
+    int minor = 0;
+    std::sscanf(CUBISCOPE_QT_VERSION, "%d.%d", &major, &minor);
+    return major > 6 || (major == 6 && minor >= 5);
+}
+
+// The output's device pixels at a fractional scale: logical pixel n of the output covers those
+// from edge(n) to edge(n + 1), n times the scale rounded to the nearest, halves up.
+struct Blocks {
+    double scale;
+
+    int edge(int n) const { return static_cast<int>(std::floor(n * scale + 0.5)); }
+    Rect device(Rect logical) const
+    {
+        return {edge(logical.x), edge(logical.y), edge(logical.right()) - edge(logical.x),
+                edge(logical.bottom()) - edge(logical.y)};
+    }
+    // Each pixel of a picture shown at `at` (logical) as its block of device pixels.
+    Raster inBlocks(const Raster &picture, Point at) const
+    {
+        const Rect shown = device({at.x, at.y, picture.width(), picture.height()});
+        Raster result(shown.width, shown.height);
+        std::vector<int> columns;
+        for (int x = 0; x < shown.width; ++x)
+            columns.push_back(logicalAt(shown.x + x) - at.x);
+        for (int y = 0; y < shown.height; ++y) {
+            const int row = logicalAt(shown.y + y) - at.y;
+            for (int x = 0; x < shown.width; ++x)
+                result.setPixel(x, y, picture.pixel(columns[std::size_t(x)], row));
+        }
+        return result;
+    }
+    int logicalAt(int device) const
+    {
+        int n = 0;
+        while (edge(n + 1) <= device)
+            ++n;
+        return n;
+    }
+};
+
+std::size_t colourCount(const Raster &picture)
+{
+    std::set<Rgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y));
+    return colours.size();
+}
+
+class SwayFractional : public ::testing::TestWithParam<double> {};
+
+} // namespace
+
+// On an output of 1024 × 768 logical pixels at a fractional scale, the window is drawn at that
+// scale: its drawing area shows the picture with each pixel a whole block of device pixels (only
+// the picture's colours, nothing blended by the compositor), the palette's cubes likewise, and a
+// click on a device pixel stamps the cube at the picture pixel whose block holds it.
+TEST_P(SwayFractional, ThePictureIsWholeDevicePixelBlocksAndClicksLandUnderThePointer)
+{
+    if (!toolkitKnowsFractionalScales())
+        GTEST_SKIP() << "Qt " CUBISCOPE_QT_VERSION " knows no fractional scale on Wayland "
+                        "(6.5 and later do): there sway scales a window drawn at 2 down";
+    ASSERT_TRUE(swayInstalled()) << "sway, grim, Xwayland or the toolkit's Wayland platform is "
+                                    "missing (scripts/install-deps.sh test)";
+    const Blocks blocks{GetParam()};
+    const int width = blocks.edge(OutputWidth);
+    const int height = blocks.edge(OutputHeight);
+    std::ostringstream output;
+    output << "resolution " << width << "x" << height << " scale " << blocks.scale;
+    // No bar and no borders: the window covers the output, its corner on a device pixel's.
+    Sway sway(output.str(), "default_border none\n");
+    ASSERT_TRUE(sway.running()) << "sway did not start";
+    sway.launch("wayland");
+    const std::optional<Node> window = sway.waitForWindow("Cubiscope");
+    ASSERT_TRUE(window) << "no main window";
+    const Rect client = window->client();
+    const MainLayout layout = mainLayout(client.width, client.height);
+    const Rect area = layout.image.translated(client.topLeft());
+
+    const std::vector<MaskedImage> sprites = BuildShapeSprites();
+    DrawingSession drawing(sprites, layout.image.width, layout.image.height);
+    drawing.firstTick();
+    const Raster &picture = drawing.drawBuffer();
+    const std::string evidence = (std::filesystem::temp_directory_path() /
+                                  ("cubiscope-sway-" + std::to_string(blocks.scale) + ".bmp"))
+                                     .string();
+    // Waits until the drawing area shows the picture in blocks; the screen as it was last.
+    const auto waitForPicture = [&](int tenths, bool &shows) {
+        const Raster expected = blocks.inBlocks(picture, area.topLeft());
+        Raster screen;
+        for (int i = 0; i < tenths; ++i) {
+            screen = sway.screenshot();
+            shows = test::crop(screen, blocks.device(area)) == expected;
+            if (shows)
+                break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return screen;
+    };
+    // Leaves the screen for a look where the drawing area does not show the picture.
+    const auto expectPicture = [&](const Raster &screen, const char *when) {
+        const Raster expected = blocks.inBlocks(picture, area.topLeft());
+        const Raster shown = test::crop(screen, blocks.device(area));
+        EXPECT_EQ(test::pictureDifference(shown, expected), "")
+            << when << ": " << colourCount(shown) << " colours shown, " << colourCount(expected)
+            << " in the picture; the screen is in " << evidence << ", the program's output in "
+            << sway.log();
+        if (shown != expected)
+            std::ofstream(evidence, std::ios::binary) << test::bmpFileBytes(screen);
+    };
+    bool shows = false;
+    const Raster screen = waitForPicture(100, shows);
+    expectPicture(screen, "the blank picture");
+    RecordProperty("colours",
+                   static_cast<int>(colourCount(test::crop(screen, blocks.device(area)))));
+
+    // A palette cube: each device pixel its cube's colour where the cube is.
+    const MaskedImage &sprite = sprites[1];
+    Rect button = paletteButtonGeometry(1).translated(layout.buttonPanel.topLeft());
+    button = button.translated(client.topLeft());
+    const Point spriteAt{button.x + (button.width - sprite.width()) / 2,
+                         button.y + (button.height - sprite.height()) / 2};
+    const Rect shownButton = blocks.device(button);
+    int unlike = 0;
+    for (int y = shownButton.y; y < shownButton.bottom(); ++y)
+        for (int x = shownButton.x; x < shownButton.right(); ++x) {
+            const int sx = blocks.logicalAt(x) - spriteAt.x;
+            const int sy = blocks.logicalAt(y) - spriteAt.y;
+            if (sx >= 0 && sy >= 0 && sx < sprite.width() && sy < sprite.height() &&
+                sprite.isOpaque(sx, sy) && screen.pixel(x, y) != sprite.colour(sx, sy))
+                ++unlike;
+        }
+    EXPECT_EQ(unlike, 0) << "device pixels unlike their palette cube";
+
+    // Clicks on the first and the last device pixel of a picture pixel's block.
+    struct Press {
+        Point cell;
+        bool last; // the block's last device pixel rather than its first
+    };
+    Raster after;
+    for (const Press press : {Press{{29, 16}, true}, Press{{75, 40}, false}}) {
+        const Rect block = blocks.device({area.x + press.cell.x, area.y + press.cell.y, 1, 1});
+        const Point at =
+            press.last ? Point{block.right() - 1, block.bottom() - 1} : Point{block.x, block.y};
+        drawing.press(press.cell.x, press.cell.y);
+        // A click can go astray while the pointer device appears; a second stamp of the same
+        // cube changes nothing.
+        bool stamped = false;
+        for (int attempt = 0; attempt < 5 && !stamped; ++attempt) {
+            // The middle of that device pixel, in half device pixels.
+            sway.click(2 * at.x + 1, 2 * at.y + 1, 2 * width, 2 * height);
+            after = waitForPicture(30, stamped);
+        }
+    }
+    expectPicture(after, "after two clicks");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SwayFractional, ::testing::Values(1.5, 1.25),
+                         [](const ::testing::TestParamInfo<double> &info) {
+                             return "At" + std::to_string(std::lround(info.param * 100));
+                         });

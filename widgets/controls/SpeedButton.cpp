@@ -1,8 +1,11 @@
 #include "SpeedButton.h"
 
 #include "ClassicLook.h"
+#include "widgets/CrispPainting.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 namespace cubiscope {
 namespace {
@@ -30,6 +33,7 @@ SpeedButton::SpeedButton(QWidget *parent) : QAbstractButton(parent)
 void SpeedButton::setPicture(const QPixmap &picture)
 {
     m_picture = picture;
+    m_pictureImage = picture.toImage();
     update();
 }
 
@@ -56,7 +60,12 @@ void SpeedButton::paintEvent(QPaintEvent *)
         const QSize size = m_picture.deviceIndependentSize().toSize();
         const QPoint topLeft((width() - size.width()) / 2 + shift,
                              (height() - size.height()) / 2 + shift);
-        painter.drawPixmap(topLeft, m_picture);
+        // At a fractional scale the picture is drawn in whole blocks of device pixels, like the
+        // drawing area's, rather than left to the toolkit's own scaling.
+        if (devicePixelRatioF() == std::floor(devicePixelRatioF()))
+            painter.drawPixmap(topLeft, m_picture);
+        else
+            drawCrisp(painter, topLeft, m_pictureImage, m_pictureImage.rect());
     }
     if (!text().isEmpty()) {
         painter.setPen(pal.color(QPalette::ButtonText));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QPixmap>
 
 namespace cubiscope {
@@ -27,6 +28,7 @@ protected:
 
 private:
     QPixmap m_picture;
+    QImage m_pictureImage; // the same, for drawing at fractional scales
 };
 
 } // namespace cubiscope

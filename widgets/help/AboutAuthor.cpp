@@ -7,6 +7,7 @@
 #include "widgets/controls/BevelPanel.h"
 #include "widgets/controls/ClassicLook.h"
 #include "widgets/controls/PageControl.h"
+#include "widgets/controls/PictureLabel.h"
 
 #include <QCoreApplication>
 #include <QFontInfo>
@@ -277,7 +278,7 @@ QWidget *TAboutForm::addPage(const QString &name, const QString &caption)
 void TAboutForm::createAboutPage(const std::vector<MaskedImage> &sprites)
 {
     PanelSplash = makePanel(TabHelp5, QStringLiteral("PanelSplash"), 8);
-    Splash = new QLabel(PanelSplash);
+    Splash = new PictureLabel(PanelSplash);
     Splash->setObjectName(QStringLiteral("Splash"));
     Splash->setGeometry(8, 8, SplashWidth, SplashHeight);
     Splash->setAlignment(Qt::AlignCenter);
