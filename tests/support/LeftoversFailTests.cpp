@@ -28,26 +28,29 @@ std::string evidenceFolder(const testing::TestInfo &test)
 class Evidence final : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &test) override
     {
+        m_test = &test;
         m_failures = 0;
         std::error_code error;
         std::filesystem::remove_all(evidenceFolder(test), error);
     }
+    // Called while the test framework holds its lock: nothing here may ask the framework.
     void OnTestPartResult(const testing::TestPartResult &result) override
     {
-        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-        if (!test || !result.failed() || m_failures >= 3)
+        if (!m_test || !result.failed() || m_failures >= 3)
             return;
-        cubiscope::test::keepEvidenceOfEverySession(evidenceFolder(*test) + "/failure" +
+        cubiscope::test::keepEvidenceOfEverySession(evidenceFolder(*m_test) + "/failure" +
                                                     std::to_string(++m_failures));
     }
     void OnTestEnd(const testing::TestInfo &test) override
     {
+        m_test = nullptr;
         if (!test.result()->Passed())
             return;
         std::error_code error;
         std::filesystem::remove_all(evidenceFolder(test), error);
     }
 
+    const testing::TestInfo *m_test = nullptr;
     int m_failures = 0;
 };
 
