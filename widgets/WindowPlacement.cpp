@@ -3,15 +3,23 @@
 #include "DesktopService.h"
 #include "PlacementAdapters.h"
 #include "core/Layout.h"
+#include "core/PlacementTrace.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace cubiscope {
+
+namespace {
+// What the placement saw and did, off unless asked for
+// (QT_LOGGING_RULES=cubiscope.placement.debug=true).
+Q_LOGGING_CATEGORY(placementTrace, "cubiscope.placement", QtWarningMsg)
+} // namespace
 
 MainWindowPlacement::MainWindowPlacement(QWidget &window, LayOut layOut)
     : QObject(&window), m_window(window), m_layOut(std::move(layOut))
@@ -84,6 +92,8 @@ void MainWindowPlacement::update()
     Observation now = m_adapter->observe();
     now.time = m_clock.elapsed();
     const PlacementActions actions = m_policy.observe(now);
+    qCDebug(placementTrace, "%s", describe(now).c_str());
+    qCDebug(placementTrace, "%s", describe(actions).c_str());
     if (actions.observeAgain)
         m_lookAgain.start(int(std::max<std::int64_t>(*actions.observeAgain, 0)));
     else

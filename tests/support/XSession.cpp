@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -244,7 +245,10 @@ void XSession::launch(const std::string &program, const std::vector<std::string>
     env.erase(std::remove_if(env.begin(), env.end(),
                              [](const std::string &e) { return e.rfind("HOME=", 0) == 0; }),
               env.end());
-    env = withEntries(env, {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + folder()});
+    // Its log tells how it placed its window; the program says nothing else (programOutput).
+    env = withEntries(env, {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + folder(),
+                            "QT_LOGGING_RULES=cubiscope.placement.debug=true",
+                            "QT_MESSAGE_PATTERN=%{if-category}%{category}: %{endif}%{message}"});
     if (!getenv("ASAN_OPTIONS"))
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
     const int log = appendTo(folder() + "/program.log", "== " + program + "\n");
@@ -255,7 +259,12 @@ void XSession::launch(const std::string &program, const std::vector<std::string>
 
 std::string XSession::programOutput() const
 {
-    return fileContents(folder() + "/program.log");
+    std::istringstream log(fileContents(folder() + "/program.log"));
+    std::string output;
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("cubiscope.placement: ", 0) != 0)
+            output += line + "\n";
+    return output;
 }
 
 void XSession::keepEvidence(const std::string &kept)

@@ -99,14 +99,15 @@ public:
                 const std::vector<std::string> &environment = {});
 
     // Starts `program` on this display with extra environment entries ("NAME=value"), with
-    // settings of its own. What it writes to its standard output and error is kept.
+    // settings of its own, its placement traced. What it writes to its standard output and error
+    // is kept.
     void launch(const std::string &program, const std::vector<std::string> &environment = {});
     // Waits until the program has exited: its exit status; 128 + N where signal N ended it; -1
     // while it still runs when the time is up.
     int waitForExit(std::chrono::milliseconds timeout);
     pid_t programPid() const { return m_program; }
     // What the programs launched in this session have written so far, standard output and error
-    // together, each launch after a line of its own.
+    // together, each launch after a line of its own; the placement's trace left out.
     std::string programOutput() const;
 
     // Keeps what shows the session's state in `folder`, made where it is missing: the programs'
