@@ -53,6 +53,7 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
             m_answers.clear();
         }
     }
+    const Units units = desktop.units();
     const Situation situation{now.client, now.maximised};
     // The first situation other than the one a request was made in, or the first configure since,
     // is the desktop's answer.
@@ -60,12 +61,20 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
         (situation != m_last->situation || now.configures != m_lastConfigures)) {
         m_answers.push_back({m_last->request, situation, true});
         m_lastAnswered = true;
+        // Put where it asked to be, the window stands there in answer to that request, not to
+        // any asked from there before (a frame that changed in between asked for another size):
+        // those may be asked again from there.
+        if (m_last->request.place && !situation.maximised &&
+            situation.client == units.toDevice(*m_last->request.place))
+            std::erase_if(m_answers, [&](const Answer &answer) {
+                return !answer.given && answer.situation == situation &&
+                       answer.request != m_last->request;
+            });
     }
 
     // The whole free area from its top-left corner; where the desktop has answered that request by
     // putting the window a little further in, the free area from there on (see windowArea), unless
     // the window has come to the corner since.
-    const Units units = desktop.units();
     WindowReport there = now.window;
     there.clientPosition.reset();
     WindowTarget target = placeWindow(desktop, there);

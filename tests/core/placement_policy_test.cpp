@@ -149,6 +149,22 @@ Answer slow(Margins frame)
     };
 }
 
+// A window manager that draws a resize handle below a window that may be resized and none below
+// one of fixed size (openbox): the window lets its fixed size go for each request, so the frame
+// reads with the handle before the window is framed, and with each answer until a round later.
+Answer handleWhileResizable(Margins frame)
+{
+    const Margins handle{frame.left, frame.top, frame.right, frame.bottom + 4};
+    return [frame, handle](Observation &now, const PlacementActions &actions) {
+        if (!now.client && !now.window.frame)
+            now.window.frame = handle;
+        else if (actions.place)
+            framedAt(now, *actions.place, now.client ? handle : frame);
+        else
+            now.window.frame = frame;
+    };
+}
+
 // A window manager that maps the window unframed where it likes first, and frames it in place on
 // the next round, leaving a request made in between unanswered.
 Answer framingAfterMapping(Margins frame)
@@ -343,6 +359,8 @@ TEST(PlacementPolicy, AsksABoundedNumberOfTimesAndTakesWhatTheDesktopInsistsOn)
          unshown(bare(), 1, Openbox), inTwoSteps({101, 120, 500, 400}, Openbox), 1, {101, 120, 500, 400}, false, {502, 421}},
         {"the same, its frame read in the middle of the answer: asked for that frame, no new budget",
          unshown(bare(), 1, Openbox), inTwoStepsReadMidway({101, 120, 500, 400}, Openbox), 2, {101, 120, 500, 400}, false, {502, 421}},
+        {"a frame that reads with a resize handle in each answer: asked again once it is gone",
+         unshown(bare()), handleWhileResizable(Openbox), 3, {1, 20, 1022, 747}, false, {1024, 768}},
         {"a window manager that maps the window before it frames it: nothing asked in between",
          unshown(bare()), framingAfterMapping(Openbox), 1, {1, 20, 1022, 747}, false, {1024, 768}},
         {"a window manager that answers one round late: nothing asked in between",
