@@ -105,8 +105,14 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
                              ? now.maximised
                              : *now.client == units.toDevice(target.client) && !now.maximised;
     // Moved or resized by someone else once it had settled: that is a change too, a bounded
-    // number of times.
-    if (!inPlace && m_settled && quiet) {
+    // number of times. A move in the midst of a burst of changes is answered once the burst is
+    // over (another look comes then), never forgotten.
+    if (inPlace) {
+        m_movePending = false;
+    } else if ((m_settled || m_movePending) && !quiet) {
+        m_movePending = true;
+    } else if (m_settled || m_movePending) {
+        m_movePending = false;
         if (m_movesLeft > 0) {
             newBudget(now.time);
             --m_movesLeft;
@@ -137,7 +143,7 @@ void PlacementPolicy::settleOn(PlacementActions &actions, const Desktop &identit
 {
     // A desktop that changed in a burst gets its budget once it has been quiet for a while:
     // another look then tells whether it has been.
-    if (identity != m_desktop)
+    if (identity != m_desktop || m_movePending)
         actions.observeAgain = QuietTime - (time - m_quietSince);
 }
 

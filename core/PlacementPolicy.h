@@ -145,9 +145,10 @@ private:
     std::optional<Observation> m_previous; // the observation before, its time left out
     std::int64_t m_quietSince = 0;         // the last change observed or new budget
     int m_requestsLeft = MaxRequests;
-    int m_movesLeft = MaxRequests;      // moves by someone else that may still be answered
-    bool m_settled = false;             // the window stood where it belongs when last observed
-    std::optional<Answer> m_last;       // the last request, with the situation it was made in
+    int m_movesLeft = MaxRequests; // moves by someone else that may still be answered
+    bool m_settled = false;        // the window stood where it belongs when last observed
+    bool m_movePending = false;    // moved by someone else in a burst: answered once it is over
+    std::optional<Answer> m_last;  // the last request, with the situation it was made in
     std::uint32_t m_lastConfigures = 0; // and the configures until then
     bool m_lastAnswered = false;
     std::vector<Answer> m_answers; // what the desktop has made of each request

@@ -573,6 +573,51 @@ TEST(PlacementPolicy, ABurstOfChangesIsAnsweredFromOneBudget)
     EXPECT_EQ(asked, std::vector<bool>({true, true, true, false, true, true, true, false, false}));
 }
 
+// Resized by someone else, and the request to take its size back answered in steps until the
+// budget is spent (as a window manager may resize a window a little at a time); then, within the
+// same burst, moved away: the move is not forgotten with the burst. Another look comes once it is
+// over, and the window asks to go back then.
+TEST(PlacementPolicy, AMoveInTheMidstOfABurstIsAnsweredOnceItIsOver)
+{
+    PlacementPolicy policy;
+    Observation now = unshown(bare(), 1, Openbox);
+    PlacementActions actions = policy.observe(now);
+    obeying(Openbox)(now, actions); // shown where it asked to be
+    now.time += 1000;
+    ASSERT_FALSE(policy.observe(now).place) << "asked again where it stands";
+    const Rect inPlace = *now.client;
+
+    now.time += 1000;
+    now.client = Rect{inPlace.x, inPlace.y, 640, 480}; // resized by someone else
+    // Each request but the last is answered with a size a little off, which the window manager
+    // then changes once more by itself; the last, with the window where it belongs.
+    int asks = 0;
+    for (actions = policy.observe(now); actions.place; actions = policy.observe(now)) {
+        const Rect asked = *actions.place;
+        if (++asks == PlacementPolicy::MaxRequests) {
+            framedAt(now, asked, Openbox);
+            break;
+        }
+        framedAt(now, {asked.x, asked.y, asked.width - 10 * asks, asked.height}, Openbox);
+        now.time += 10;
+        ASSERT_FALSE(policy.observe(now).place) << "asked again for an answer given";
+        now.client->width -= 5;
+        now.time += 10;
+    }
+    ASSERT_EQ(asks, PlacementPolicy::MaxRequests);
+    now.time += 10;
+    ASSERT_FALSE(policy.observe(now).place) << "asked again where it belongs";
+    now.time += 100;
+    movedTo(now, {300, 200}); // and moved
+    actions = policy.observe(now);
+    for (int look = 0; look < 3 && !actions.place && actions.observeAgain; ++look) {
+        now.time += *actions.observeAgain;
+        actions = policy.observe(now);
+    }
+    ASSERT_TRUE(actions.place) << "the move was never answered";
+    EXPECT_EQ(*actions.place, inPlace);
+}
+
 // Before the window shows it takes its place once, as a fixed size where the window manager
 // places windows (leaving the maximised state first) and as a first guess where the compositor
 // does (which it is asked to maximise).
