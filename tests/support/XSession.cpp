@@ -1,7 +1,5 @@
 #include "XSession.h"
 
-#include "core/WindowPlacement.h"
-
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
@@ -356,15 +354,15 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
     const std::optional<Rect> client = m_windows->place(window);
     if (!client || client->width <= 0)
         return std::nullopt;
-    // The frame window that the window manager put this one in, the last below the root, and
-    // its own windows besides the one holding the client; the program's own rule says what shows
-    // of it.
-    FrameReport report;
-    if (const std::vector<std::uint32_t> reported =
-            m_windows->numbers(window, "_NET_FRAME_EXTENTS");
-        reported.size() == 4)
-        report.reported = Margins{static_cast<int>(reported[0]), static_cast<int>(reported[2]),
-                                  static_cast<int>(reported[1]), static_cast<int>(reported[3])};
+    WindowPlace place;
+    place.client = *client;
+    // The frame that shows, by the tests' own rule rather than the program's: what the window
+    // manager reports, or where it reports nothing, the frame window it put the client in (the
+    // last below the root); widened on each side to the windows of its own that show in the frame
+    // window besides the client's, as far as the frame window shows them (a border it draws in
+    // windows of its own and leaves out of its report; a handle it hides is no part of it).
+    const Rect c = *client;
+    Rect frameWindow = c;
     WindowId frame = window;
     WindowId holding = window;
     for (WindowId up = m_windows->parent(frame); up != 0 && m_windows->parent(up) != 0;
@@ -372,21 +370,34 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
         holding = frame;
         frame = up;
     }
-    if (frame != window) {
-        report.frameWindow = m_windows->place(frame);
-        for (const WindowId part : m_windows->children(frame))
-            if (part != holding)
-                if (const std::optional<Rect> partPlace = m_windows->place(part))
-                    report.frameParts.push_back(*partPlace);
+    if (frame != window)
+        frameWindow = m_windows->place(frame).value_or(c);
+    if (const std::vector<std::uint32_t> reported =
+            m_windows->numbers(window, "_NET_FRAME_EXTENTS");
+        reported.size() == 4) {
+        place.frameLeft = static_cast<int>(reported[0]);
+        place.frameRight = static_cast<int>(reported[1]);
+        place.frameTop = static_cast<int>(reported[2]);
+        place.frameBottom = static_cast<int>(reported[3]);
+    } else {
+        place.frameLeft = std::max(c.x - frameWindow.x, 0);
+        place.frameTop = std::max(c.y - frameWindow.y, 0);
+        place.frameRight = std::max(frameWindow.right() - c.right(), 0);
+        place.frameBottom = std::max(frameWindow.bottom() - c.bottom(), 0);
     }
-    WindowPlace place;
-    place.client = *client;
-    if (const std::optional<Margins> shown = visibleFrame(report, place.client)) {
-        place.frameLeft = shown->left;
-        place.frameTop = shown->top;
-        place.frameRight = shown->right;
-        place.frameBottom = shown->bottom;
-    }
+    if (frame != window)
+        for (const WindowId part : m_windows->children(frame)) {
+            const Rect shown =
+                part == holding || !m_windows->viewable(part)
+                    ? Rect{}
+                    : m_windows->place(part).value_or(Rect{}).intersected(frameWindow);
+            if (shown.isEmpty())
+                continue;
+            place.frameLeft = std::max(place.frameLeft, c.x - shown.x);
+            place.frameTop = std::max(place.frameTop, c.y - shown.y);
+            place.frameRight = std::max(place.frameRight, shown.right() - c.right());
+            place.frameBottom = std::max(place.frameBottom, shown.bottom() - c.bottom());
+        }
     return place;
 }
 

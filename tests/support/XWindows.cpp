@@ -182,6 +182,15 @@ std::optional<Rect> XWindows::place(WindowId window)
     return Rect{onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height};
 }
 
+bool XWindows::viewable(WindowId window)
+{
+    if (!connected())
+        return false;
+    const auto attributes = answer(xcb_get_window_attributes_reply, m_connection,
+                                   xcb_get_window_attributes(m_connection, window));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 WindowId XWindows::parent(WindowId window)
 {
     if (!connected())

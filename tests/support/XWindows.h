@@ -41,6 +41,8 @@ public:
 
     // Where a window stands on the screen, its border excluded; nothing for no such window.
     std::optional<Rect> place(WindowId window);
+    // Whether the window shows: it and every window it is in are mapped.
+    bool viewable(WindowId window);
     // The window's parent; 0 for the root window or no such window.
     WindowId parent(WindowId window);
     // The window's own windows, bottom first; none for no such window.
