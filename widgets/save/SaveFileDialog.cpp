@@ -3,6 +3,8 @@
 #include "BmpFileWriter.h"
 #include "FileMessageBox.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
@@ -144,6 +146,20 @@ void SaveFileDialog::accept()
     m_chosenFile = fileName;
     m_chosenIdentity = std::move(identity);
     QDialog::accept();
+}
+
+void SaveFileDialog::done(int result)
+{
+    // The name's completion waits for folders read in the background, and opens its list when one
+    // comes in that holds a match for the name typed, dialog or no dialog: after a save the new
+    // file is such a match, and the list, open over the main window, would take the next click
+    // (on Exit, say). Once the dialog is done nothing is left to complete; typing starts anew.
+    for (QCompleter *completer : findChildren<QCompleter *>()) {
+        completer->setCompletionPrefix(QString());
+        if (QAbstractItemView *list = completer->popup())
+            list->hide();
+    }
+    QFileDialog::done(result);
 }
 
 bool SaveFileDialog::confirm(const QString &fileName, bool exists)

@@ -34,6 +34,7 @@ public:
 
 public Q_SLOTS:
     void accept() override;
+    void done(int result) override;
 
 private:
     bool confirm(const QString &fileName, bool exists);
