@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace cubiscope;
@@ -175,26 +176,38 @@ bool showsBlankPicture(test::XSession &session)
                area, [&](const Raster &shown) { return shown == blank; }, 20s) == blank;
 }
 
-// Opens Save Image; the dialog as it shows. Its text cursor blinks, so every look it takes over
-// a while is kept.
+// Opens Save Image; the dialog as it shows once its folder has loaded. Its text cursor blinks
+// about once a second, so it is looked at until no new look has come for two seconds, and every
+// look of those two seconds is kept.
 std::vector<Raster> openSaveDialog(test::XSession &session)
 {
     const Point saveImage = Places.saveImage();
     session.click(saveImage.x, saveImage.y);
-    std::vector<Raster> looks;
     if (!session.waitForWindows("^Save As", 1))
-        return looks;
-    std::this_thread::sleep_for(1s); // the folder's contents load after the dialog shows
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (std::chrono::steady_clock::now() < until) {
-        if (const std::optional<test::WindowPlace> dialog = session.windowPlace("^Save As")) {
-            Raster look = session.screenshot(dialog->client);
-            if (std::find(looks.begin(), looks.end(), look) == looks.end())
-                looks.push_back(std::move(look));
+        return {};
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<Clock::time_point, Raster>> looks; // each new look, last seen when
+    const auto deadline = Clock::now() + 30s;
+    for (auto lastNew = Clock::now(); Clock::now() - lastNew < 2s && Clock::now() < deadline;
+         std::this_thread::sleep_for(100ms)) {
+        const std::optional<test::WindowPlace> dialog = session.windowPlace("^Save As");
+        if (!dialog)
+            continue;
+        Raster look = session.screenshot(dialog->client);
+        const auto seen = std::find_if(looks.begin(), looks.end(),
+                                       [&](const auto &known) { return known.second == look; });
+        if (seen != looks.end()) {
+            seen->first = Clock::now();
+        } else {
+            looks.emplace_back(Clock::now(), std::move(look));
+            lastNew = Clock::now();
         }
-        std::this_thread::sleep_for(100ms);
     }
-    return looks;
+    std::vector<Raster> settled;
+    for (auto &[seenAt, look] : looks)
+        if (Clock::now() - seenAt <= 2s)
+            settled.push_back(std::move(look));
+    return settled;
 }
 
 // Exit, once the save dialog has gone: while it is there, it keeps presses from the main window.
