@@ -1,7 +1,7 @@
 #include "ReplacingFile.h"
 
+#include "AttributeKeeping.h"
 #include "Descriptors.h"
-#include "FileAttributes.h"
 #include "FileSizeSignal.h"
 #include "NameTaking.h"
 #include "PathWalk.h"
@@ -225,30 +225,12 @@ ReplacingFile::Outcome ReplacingFile::create()
         discard();
         return m_report.outcome;
     }
-    const Outcome outcome = keepOwner();
-    if (outcome != Outcome::Done)
-        discard();
-    return outcome;
-}
-
-// The owner is kept or the save refused: only root may give a file away, and a file of another
-// user that became the user's would change hands. A group that the user is not in cannot be
-// given; the file then keeps the group it was made with, and no group permissions (keepAccess).
-ReplacingFile::Outcome ReplacingFile::keepOwner()
-{
-    if (!m_replaced)
-        return Outcome::Done;
-    struct stat made = {};
-    if (::fstat(m_file, &made) != 0)
-        return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-    if (made.st_uid != m_replaced->st_uid &&
-        ::fchown(m_file, m_replaced->st_uid, m_replaced->st_gid) != 0)
-        return fail(Outcome::CannotCreate, Problem::AnotherUsersFile, errno);
-    if (made.st_uid == m_replaced->st_uid && made.st_gid != m_replaced->st_gid &&
-        ::fchown(m_file, uid_t(-1), m_replaced->st_gid) != 0) {
-        if (errno != EPERM)
-            return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-        m_groupCleared = true;
+    if (m_replaced) {
+        if (const Step kept = keepOwner(m_file, *m_replaced, m_groupCleared); !kept.done()) {
+            fail(kept.outcome, kept.problem, kept.error);
+            discard();
+            return kept.outcome;
+        }
     }
     return Outcome::Done;
 }
@@ -321,8 +303,8 @@ ReplacingFile::Outcome ReplacingFile::takePlace()
     // Attributes and mode are set after the last write: a write by anyone but root clears the
     // set-user and set-group bits and file capabilities.
     if (m_replaced) {
-        if (const Outcome kept = keepAccess(); kept != Outcome::Done)
-            return kept;
+        if (const Step kept = keepAccess(m_file, m_old, *m_replaced, m_groupCleared); !kept.done())
+            return fail(kept.outcome, kept.problem, kept.error);
     }
     // Room reserved and not written is given back.
     if (m_reserved > m_written && ::ftruncate(m_file, off_t(m_written)) != 0)
@@ -338,36 +320,6 @@ ReplacingFile::Outcome ReplacingFile::takePlace()
     // synced (EBADF); its whole file system is, through the new file.
     if (!synced(::fsync(m_folder)) && (errno != EBADF || !synced(::syncfs(m_second))))
         return fail(Outcome::NotConfirmed, Problem::FolderNotSynced, errno);
-    return Outcome::Done;
-}
-
-// Gives the new file the old one's ACL and extended attributes, then its mode without set-user-ID
-// and set-group-ID (a picture is run by no one); where the group could not be kept, without the
-// owning group's permissions either.
-ReplacingFile::Outcome ReplacingFile::keepAccess()
-{
-    FileAttributes attributes;
-    if (!attributes.read(m_old))
-        return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    mode_t mode = m_replaced->st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
-    if (m_groupCleared) {
-        attributes.dropOwningGroup();
-        mode &= ~mode_t(S_IRWXG);
-    }
-    if (!attributes.applyTo(m_file))
-        return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    struct stat made = {};
-    if (::fstat(m_file, &made) != 0)
-        return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-    if (attributes.hasExtendedAcl())
-        mode = (mode & 07000) | (made.st_mode & 0777);
-    if ((made.st_mode & 07777) == mode)
-        return Outcome::Done;
-    if (::fchmod(m_file, mode) != 0 || ::fstat(m_file, &made) != 0)
-        return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    // The system may drop a bit silently.
-    if ((made.st_mode & 07777) != mode)
-        return fail(Outcome::CannotCreate, Problem::AccessNotKept, EPERM);
     return Outcome::Done;
 }
 

@@ -90,8 +90,6 @@ private:
     Outcome follow(const std::string &path);
     Outcome checkReplaced(const struct stat &info);
     Outcome create();
-    Outcome keepOwner();
-    Outcome keepAccess();
     Outcome takePlace();
     Outcome takeNewName();
     Outcome replace();

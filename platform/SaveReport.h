@@ -54,4 +54,17 @@ struct SaveReport {
     bool leftEmpty = false;
 };
 
+namespace writer {
+
+// How one step of a save went: done, or the outcome, problem and error number that the save's
+// report then gives.
+struct Step {
+    SaveOutcome outcome = SaveOutcome::Done;
+    SaveProblem problem = SaveProblem::None;
+    int error = 0;
+
+    bool done() const { return outcome == SaveOutcome::Done; }
+};
+
+} // namespace writer
 } // namespace cubiscope
