@@ -26,24 +26,6 @@ namespace {
 using Outcome = ReplacingFile::Outcome;
 using Problem = ReplacingFile::Problem;
 
-// Why a path to a folder, or a name in it, cannot be looked up.
-Problem lookupProblem(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return Problem::FolderMissing;
-    case ENAMETOOLONG:
-        return Problem::NameTooLong;
-    case ELOOP:
-        return Problem::LinkUnusable;
-    case EACCES:
-        return Problem::FolderNotOpened;
-    default:
-        return Problem::SystemError;
-    }
-}
-
 // Whether the file system of `folder` has no inodes left for the user.
 bool inodesUsedUp(int folder)
 {
@@ -75,8 +57,6 @@ Problem creationProblem(int error, int folder)
 ReplacingFile::~ReplacingFile()
 {
     discard();
-    closeDescriptor(m_old);
-    closeDescriptor(m_folder);
 }
 
 ReplacingFile::Outcome ReplacingFile::fail(Outcome outcome, Problem problem, int error)
@@ -95,125 +75,47 @@ ReplacingFile::Outcome ReplacingFile::fail(Outcome outcome, Problem problem, int
 ReplacingFile::Outcome ReplacingFile::open(const std::string &path, const FileIdentity &chosen)
 {
     discard();
-    closeDescriptor(m_old);
-    closeDescriptor(m_folder);
-    m_replaced.reset();
+    m_target.close();
     m_groupCleared = false;
     m_report = {};
     m_path = path;
     m_chosen = chosen;
-    if (path.find('\0') != std::string::npos)
-        return fail(Outcome::CannotCreate, Problem::SystemError, EINVAL);
-    if (path.empty() || path.back() == '/')
-        return fail(Outcome::CannotCreate, Problem::NotARegularFile, EISDIR);
-    const Outcome outcome = follow(path);
-    return outcome == Outcome::Done ? create() : outcome;
-}
-
-// Walks from the path to the file it names, link by link, and checks that it is the one chosen.
-ReplacingFile::Outcome ReplacingFile::follow(const std::string &path)
-{
-    Walk walk;
-    Place place = split(path);
-    int base = AT_FDCWD;
-    for (;;) {
-        const int folder = walk.open(base, place.folder);
-        if (folder < 0)
-            return walk.refused() ? fail(Outcome::CannotCreate, Problem::LinkNotFollowed, 0)
-                                  : fail(Outcome::CannotCreate, lookupProblem(errno), errno);
-        closeDescriptor(m_folder);
-        m_folder = readableFolder(folder);
-        m_name = place.name;
-        if (m_name.empty()) // a link that ends in a slash leads to a folder
-            return fail(Outcome::CannotCreate, Problem::NotARegularFile, EISDIR);
-        struct stat info = {};
-        if (::fstatat(m_folder, m_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                return fail(Outcome::CannotCreate, lookupProblem(errno), errno);
-            if (m_chosen.exists())
-                return fail(Outcome::CannotCreate, Problem::Gone, 0);
-            return Outcome::Done;
-        }
-        if (!S_ISLNK(info.st_mode))
-            return checkReplaced(info);
-        // A new file is made where the link that stood under the name at the question leads, and
-        // never through a link put there since.
-        if (base == AT_FDCWD && !m_chosen.exists() && !m_chosen.isLink(info))
-            return fail(Outcome::CannotCreate, Problem::Appeared, 0);
-        // The link stays as it is; the file it leads to is the one replaced or made.
-        if (!walk.countLink())
-            return fail(Outcome::CannotCreate, Problem::LinkUnusable, ELOOP);
-        if (!mayFollow(m_folder, info))
-            return fail(Outcome::CannotCreate, Problem::LinkNotFollowed, 0);
-        const std::optional<std::string> target = linkTarget(m_folder, m_name);
-        if (!target)
-            return fail(Outcome::CannotCreate, Problem::LinkUnusable, errno);
-        place = split(*target);
-        base = m_folder;
-    }
-}
-
-// Only a regular file is replaced: writing a picture in place of a FIFO, a socket or a device
-// node would destroy it. A file that grants no write permission at all is read-only for root too,
-// who may write anything otherwise.
-ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info)
-{
-    if (!m_chosen.exists())
-        return fail(Outcome::CannotCreate, Problem::Appeared, 0);
-    if (!m_chosen.is(info))
-        return fail(Outcome::CannotCreate, Problem::Changed, 0);
-    if (!S_ISREG(info.st_mode))
-        return fail(Outcome::CannotCreate, Problem::NotARegularFile, 0);
-    m_report.replacing = true;
-    m_replaced = info;
-    if ((info.st_mode & 0222) == 0)
-        return fail(Outcome::CannotCreate, Problem::ReadOnlyFile, 0);
-    const Marks marks = marksOf(m_folder, m_name.c_str());
-    if (marks.immutable || marks.appendOnly)
-        return fail(Outcome::CannotCreate, Problem::ProtectedFile, EPERM);
-    if (::faccessat(m_folder, m_name.c_str(), W_OK, AT_EACCESS) != 0)
-        return fail(Outcome::CannotCreate,
-                    errno == EROFS ? Problem::FolderNotWritable : Problem::NotWritable, errno);
-    m_old = openToInspect(m_folder, m_name.c_str());
-    struct stat opened = {};
-    if (m_old < 0 || ::fstat(m_old, &opened) != 0)
-        return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-    if (!m_chosen.is(opened))
-        return fail(Outcome::CannotCreate, Problem::Changed, 0);
-    return Outcome::Done;
+    const Step found = m_target.find(path, chosen);
+    m_report.replacing = m_target.replaced().has_value();
+    return found.done() ? create() : fail(found.outcome, found.problem, found.error);
 }
 
 ReplacingFile::Outcome ReplacingFile::create()
 {
-    m_appendOnlyFolder = marksOf(m_folder, "").appendOnly;
+    m_appendOnlyFolder = marksOf(m_target.folder(), "").appendOnly;
     // The old file could not be removed from the folder, and neither could a file of the
     // writer's: nothing is made.
-    if (m_replaced && m_appendOnlyFolder)
+    if (m_target.replaced() && m_appendOnlyFolder)
         return fail(Outcome::CannotCreate, Problem::AppendOnlyFolder, EPERM);
     if (!m_appendOnlyFolder)
-        removeAbandonedTemporaries(m_folder);
+        removeAbandonedTemporaries(m_target.folder());
 
     // A replacing file stays private until it has the replaced one's owner and access; a new
     // file gets what the folder's default ACL or the user's umask gives any new file.
-    const mode_t mode = m_replaced ? 0600 : 0666;
+    const mode_t mode = m_target.replaced() ? 0600 : 0666;
     bool named = !unnamedFilesCanBeNamed();
     if (!named) {
-        m_file = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        m_file = ::openat(m_target.folder(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         m_unnamed = m_file >= 0;
         named = m_file < 0 && unnamedFilesUnsupported(errno);
     }
-    if (named && !m_replaced && m_appendOnlyFolder) {
-        m_file = ::openat(m_folder, m_name.c_str(),
+    if (named && !m_target.replaced() && m_appendOnlyFolder) {
+        m_file = ::openat(m_target.folder(), m_target.name().c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         m_underTarget = m_file >= 0;
         if (m_file < 0 && errno == EEXIST)
             return fail(Outcome::CannotCreate, Problem::Appeared, 0);
     } else if (named) {
-        m_file = createTemporary(m_folder, mode, m_temporaryName);
+        m_file = createTemporary(m_target.folder(), mode, m_temporaryName);
     }
     if (m_file < 0) {
         const int error = errno;
-        return fail(Outcome::CannotCreate, creationProblem(error, m_folder), error);
+        return fail(Outcome::CannotCreate, creationProblem(error, m_target.folder()), error);
     }
     // Tells a later save that this file is the writer's, and in use, while it has a name of its
     // own.
@@ -225,8 +127,9 @@ ReplacingFile::Outcome ReplacingFile::create()
         discard();
         return m_report.outcome;
     }
-    if (m_replaced) {
-        if (const Step kept = keepOwner(m_file, *m_replaced, m_groupCleared); !kept.done()) {
+    if (m_target.replaced()) {
+        if (const Step kept = keepOwner(m_file, *m_target.replaced(), m_groupCleared);
+            !kept.done()) {
             fail(kept.outcome, kept.problem, kept.error);
             discard();
             return kept.outcome;
@@ -292,8 +195,7 @@ ReplacingFile::Outcome ReplacingFile::commit()
     if (outcome == Outcome::Done)
         m_report = {Outcome::Done, Problem::None, 0, m_report.replacing, false};
     discard();
-    closeDescriptor(m_old);
-    closeDescriptor(m_folder);
+    m_target.close();
     m_chosen = {};
     return outcome;
 }
@@ -302,8 +204,10 @@ ReplacingFile::Outcome ReplacingFile::takePlace()
 {
     // Attributes and mode are set after the last write: a write by anyone but root clears the
     // set-user and set-group bits and file capabilities.
-    if (m_replaced) {
-        if (const Step kept = keepAccess(m_file, m_old, *m_replaced, m_groupCleared); !kept.done())
+    if (m_target.replaced()) {
+        if (const Step kept =
+                keepAccess(m_file, m_target.old(), *m_target.replaced(), m_groupCleared);
+            !kept.done())
             return fail(kept.outcome, kept.problem, kept.error);
     }
     // Room reserved and not written is given back.
@@ -313,12 +217,13 @@ ReplacingFile::Outcome ReplacingFile::takePlace()
     // that shows only then (a full disk on some file systems) still leaves the old file.
     if (!synced(::fsync(m_file)))
         return fail(Outcome::WriteFailed, Problem::WriteError, errno);
-    if (const Outcome placed = m_replaced ? replace() : takeNewName(); placed != Outcome::Done)
+    if (const Outcome placed = m_target.replaced() ? replace() : takeNewName();
+        placed != Outcome::Done)
         return placed;
     // The name on disk too: until then, a power loss could bring the old file back, or lose the
     // new one. A folder that the user may not list was opened without reading and cannot be
     // synced (EBADF); its whole file system is, through the new file.
-    if (!synced(::fsync(m_folder)) && (errno != EBADF || !synced(::syncfs(m_second))))
+    if (!synced(::fsync(m_target.folder())) && (errno != EBADF || !synced(::syncfs(m_second))))
         return fail(Outcome::NotConfirmed, Problem::FolderNotSynced, errno);
     return Outcome::Done;
 }
@@ -336,21 +241,21 @@ ReplacingFile::Outcome ReplacingFile::takeNewName()
     if (!unmark())
         return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
     if (m_unnamed) {
-        if (!linkUnnamed(m_file, m_folder, m_name))
+        if (!linkUnnamed(m_file, m_target.folder(), m_target.name()))
             return fail(Outcome::CannotCreate,
                         errno == EEXIST ? Problem::Appeared : Problem::NotPutInPlace, errno);
         // Some file systems report a failed write only when the file is closed; the name it
         // just took is then given up again.
         if (::close(std::exchange(m_file, -1)) != 0 && errno != EINTR) {
             const int error = errno;
-            ::unlinkat(m_folder, m_name.c_str(), 0);
+            ::unlinkat(m_target.folder(), m_target.name().c_str(), 0);
             return fail(Outcome::WriteFailed, Problem::WriteError, error);
         }
         return Outcome::Done;
     }
     if (::close(std::exchange(m_file, -1)) != 0 && errno != EINTR)
         return fail(Outcome::WriteFailed, Problem::WriteError, errno);
-    if (!renameWithoutReplacing(m_folder, m_temporaryName, m_name))
+    if (!renameWithoutReplacing(m_target.folder(), m_temporaryName, m_target.name()))
         return fail(Outcome::CannotCreate,
                     errno == EEXIST ? Problem::Appeared : Problem::NotPutInPlace, errno);
     m_temporaryName.clear();
@@ -366,7 +271,7 @@ ReplacingFile::Outcome ReplacingFile::replace()
     if (m_unnamed) {
         for (int attempt = 0; m_temporaryName.empty(); ++attempt) {
             std::string name = temporaryName();
-            if (linkUnnamed(m_file, m_folder, name))
+            if (linkUnnamed(m_file, m_target.folder(), name))
                 m_temporaryName = std::move(name);
             else if (errno != EEXIST || attempt == TemporaryNameAttempts)
                 return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
@@ -376,13 +281,14 @@ ReplacingFile::Outcome ReplacingFile::replace()
     if (::close(std::exchange(m_file, -1)) != 0 && errno != EINTR)
         return fail(Outcome::WriteFailed, Problem::WriteError, errno);
     // A file system without locks lets the save go on unlocked.
-    if (::flock(m_old, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    if (::flock(m_target.old(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return fail(Outcome::CannotCreate, Problem::InUse, 0);
     if (!stillReplaced())
         return fail(Outcome::CannotCreate, Problem::Changed, 0);
     if (!unmark())
         return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
-    if (::renameat(m_folder, m_temporaryName.c_str(), m_folder, m_name.c_str()) != 0)
+    if (::renameat(m_target.folder(), m_temporaryName.c_str(), m_target.folder(),
+                   m_target.name().c_str()) != 0)
         return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
     m_temporaryName.clear();
     return Outcome::Done;
@@ -391,23 +297,25 @@ ReplacingFile::Outcome ReplacingFile::replace()
 bool ReplacingFile::stillReplaced() const
 {
     struct stat now = {};
-    return ::fstatat(m_folder, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && m_chosen.is(now);
+    return ::fstatat(m_target.folder(), m_target.name().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           m_chosen.is(now);
 }
 
 // Whether the path leads to the file that the save was to replace, with the bytes it had: only
 // then may a failed save say that the earlier file is unchanged.
 bool ReplacingFile::earlierKept() const
 {
-    if (!m_replaced)
+    const std::optional<struct stat> &replaced = m_target.replaced();
+    if (!replaced)
         return false;
     const int file = ::open(m_path.c_str(), O_PATH | O_CLOEXEC);
     struct stat now = {};
     const bool found = file >= 0 && ::fstat(file, &now) == 0;
     if (file >= 0)
         ::close(file);
-    return found && m_chosen.is(now) && now.st_size == m_replaced->st_size &&
-           now.st_mtim.tv_sec == m_replaced->st_mtim.tv_sec &&
-           now.st_mtim.tv_nsec == m_replaced->st_mtim.tv_nsec;
+    return found && m_chosen.is(now) && now.st_size == replaced->st_size &&
+           now.st_mtim.tv_sec == replaced->st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == replaced->st_mtim.tv_nsec;
 }
 
 // Takes the writer's mark off the new file, right before it takes the name: a file of the writer's
@@ -425,7 +333,7 @@ bool ReplacingFile::unmark()
 void ReplacingFile::discard()
 {
     if (!m_temporaryName.empty())
-        ::unlinkat(m_folder, m_temporaryName.c_str(), 0);
+        ::unlinkat(m_target.folder(), m_temporaryName.c_str(), 0);
     m_temporaryName.clear();
     // A file made under the target's own name is removed where the folder allows it, as long as
     // the name still leads to it; where it does not (an append-only folder), it is left empty.
@@ -433,8 +341,9 @@ void ReplacingFile::discard()
         struct stat made = {};
         struct stat named = {};
         if (::fstat(m_file, &made) == 0 &&
-            ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(made, named) && ::unlinkat(m_folder, m_name.c_str(), 0) != 0)
+            ::fstatat(m_target.folder(), m_target.name().c_str(), &named, AT_SYMLINK_NOFOLLOW) ==
+                0 &&
+            sameFile(made, named) && ::unlinkat(m_target.folder(), m_target.name().c_str(), 0) != 0)
             m_report.leftEmpty = ::ftruncate(m_file, 0) == 0;
     }
     m_underTarget = false;

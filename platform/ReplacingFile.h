@@ -2,6 +2,7 @@
 
 #include "FileIdentity.h"
 #include "SaveReport.h"
+#include "Target.h"
 
 #include <cstdint>
 #include <memory>
@@ -87,8 +88,6 @@ public:
 
 private:
     Outcome fail(Outcome outcome, Problem problem, int error);
-    Outcome follow(const std::string &path);
-    Outcome checkReplaced(const struct stat &info);
     Outcome create();
     Outcome takePlace();
     Outcome takeNewName();
@@ -99,12 +98,9 @@ private:
     void discard();
 
     Report m_report;
-    std::string m_path;                    // as the caller gave it
-    FileIdentity m_chosen;                 // held until the save is over
-    int m_folder = -1;                     // where the target is, once links are followed
-    std::string m_name;                    // the target's name in that folder
-    std::optional<struct stat> m_replaced; // the target's status, when it exists
-    int m_old = -1;                        // the target, opened to read its attributes and lock it
+    std::string m_path;          // as the caller gave it
+    FileIdentity m_chosen;       // held until the save is over
+    writer::Target m_target;     // where the new file goes, and the file it replaces
     bool m_groupCleared = false; // the new file keeps the user's group, without its permissions
     bool m_appendOnlyFolder = false;
     int m_file = -1;              // the new file, until it is committed
