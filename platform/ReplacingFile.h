@@ -1,16 +1,13 @@
 #pragma once
 
 #include "FileIdentity.h"
+#include "NewFile.h"
 #include "SaveReport.h"
 #include "Target.h"
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <span>
 #include <string>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 namespace cubiscope {
 
@@ -57,6 +54,10 @@ namespace cubiscope {
 //
 // Writing past the process's file size limit fails with EFBIG; the signal that the system sends
 // then (SIGXFSZ) does not end the process.
+//
+// It ties the writer's rooms together: Target finds where the save goes, by the rules of the path
+// walk (PathWalk); NewFile makes the new file and puts it under the name (Temporaries,
+// NameTaking); AttributeKeeping gives it what it keeps of the file it replaces (FileAttributes).
 class ReplacingFile final {
 public:
     using Outcome = SaveOutcome;
@@ -87,30 +88,20 @@ public:
     const Report &report() const { return m_report; }
 
 private:
-    Outcome fail(Outcome outcome, Problem problem, int error);
+    Outcome fail(const writer::Step &step);
     Outcome create();
     Outcome takePlace();
-    Outcome takeNewName();
-    Outcome replace();
-    bool unmark();
-    bool stillReplaced() const;
     bool earlierKept() const;
     void discard();
 
     Report m_report;
-    std::string m_path;          // as the caller gave it
-    FileIdentity m_chosen;       // held until the save is over
-    writer::Target m_target;     // where the new file goes, and the file it replaces
-    bool m_groupCleared = false; // the new file keeps the user's group, without its permissions
-    bool m_appendOnlyFolder = false;
-    int m_file = -1;              // the new file, until it is committed
-    bool m_unnamed = false;       // the new file was made without a name (O_TMPFILE)
-    bool m_underTarget = false;   // the new file was made under the target's name itself
-    bool m_marked = false;        // the new file carries the writer's mark
-    int m_second = -1;            // the new file again, to reach it once it is closed or named
+    std::string m_path;           // as the caller gave it
+    FileIdentity m_chosen;        // held until the save is over
+    writer::Target m_target;      // where the new file goes, and the file it replaces
+    writer::NewFile m_new;        // the new file, until it is committed
+    bool m_groupCleared = false;  // the new file keeps the user's group, without its permissions
     std::uint64_t m_reserved = 0; // bytes reserved for the new file
     std::uint64_t m_written = 0;  // bytes written to it
-    std::string m_temporaryName;  // the new file's own name, while it has one
 };
 
 } // namespace cubiscope
