@@ -1,270 +1,86 @@
 #include "ReplacingFile.h"
 
+#include "AttributeKeeping.h"
 #include "Descriptors.h"
-#include "FileAttributes.h"
 #include "FileSizeSignal.h"
-#include "NameTaking.h"
 #include "PathWalk.h"
 #include "Temporaries.h"
 
 #include <cerrno>
-#include <climits>
-#include <ctime>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/statvfs.h>
-#include <sys/xattr.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace cubiscope {
 
 using namespace writer;
 
-namespace {
-
-using Outcome = ReplacingFile::Outcome;
-using Problem = ReplacingFile::Problem;
-
-// Why a path to a folder, or a name in it, cannot be looked up.
-Problem lookupProblem(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return Problem::FolderMissing;
-    case ENAMETOOLONG:
-        return Problem::NameTooLong;
-    case ELOOP:
-        return Problem::LinkUnusable;
-    case EACCES:
-        return Problem::FolderNotOpened;
-    default:
-        return Problem::SystemError;
-    }
-}
-
-// Whether the file system of `folder` has no inodes left for the user.
-bool inodesUsedUp(int folder)
-{
-    struct statvfs space = {};
-    return ::fstatvfs(folder, &space) == 0 && space.f_files > 0 && space.f_favail == 0;
-}
-
-// Why no new file can be made in the folder.
-Problem creationProblem(int error, int folder)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return Problem::FolderNotWritable;
-    case ENAMETOOLONG:
-        return Problem::NameTooLong;
-    case ENOSPC:
-        return inodesUsedUp(folder) ? Problem::NoInodes : Problem::NoSpace;
-    case EDQUOT:
-        return Problem::NoSpace;
-    default:
-        return Problem::SystemError;
-    }
-}
-
-} // namespace
-
 ReplacingFile::~ReplacingFile()
 {
     discard();
-    closeDescriptor(m_old);
-    closeDescriptor(m_folder);
 }
 
-ReplacingFile::Outcome ReplacingFile::fail(Outcome outcome, Problem problem, int error)
+ReplacingFile::Outcome ReplacingFile::fail(const Step &step)
 {
-    m_report.outcome = outcome;
-    m_report.problem = problem;
-    m_report.error = error;
+    m_report.outcome = step.outcome;
+    m_report.problem = step.problem;
+    m_report.error = step.error;
     // A file made under the target's own name goes at once, or is emptied where it cannot.
-    if (m_underTarget)
+    if (m_new.underTarget())
         discard();
     m_report.earlierKept =
-        (outcome == Outcome::CannotCreate || outcome == Outcome::WriteFailed) && earlierKept();
-    return outcome;
+        (step.outcome == Outcome::CannotCreate || step.outcome == Outcome::WriteFailed) &&
+        earlierKept();
+    return step.outcome;
 }
 
 ReplacingFile::Outcome ReplacingFile::open(const std::string &path, const FileIdentity &chosen)
 {
     discard();
-    closeDescriptor(m_old);
-    closeDescriptor(m_folder);
-    m_replaced.reset();
+    m_target.close();
     m_groupCleared = false;
     m_report = {};
     m_path = path;
     m_chosen = chosen;
-    if (path.find('\0') != std::string::npos)
-        return fail(Outcome::CannotCreate, Problem::SystemError, EINVAL);
-    if (path.empty() || path.back() == '/')
-        return fail(Outcome::CannotCreate, Problem::NotARegularFile, EISDIR);
-    const Outcome outcome = follow(path);
-    return outcome == Outcome::Done ? create() : outcome;
-}
-
-// Walks from the path to the file it names, link by link, and checks that it is the one chosen.
-ReplacingFile::Outcome ReplacingFile::follow(const std::string &path)
-{
-    Walk walk;
-    Place place = split(path);
-    int base = AT_FDCWD;
-    for (;;) {
-        const int folder = walk.open(base, place.folder);
-        if (folder < 0)
-            return walk.refused() ? fail(Outcome::CannotCreate, Problem::LinkNotFollowed, 0)
-                                  : fail(Outcome::CannotCreate, lookupProblem(errno), errno);
-        closeDescriptor(m_folder);
-        m_folder = readableFolder(folder);
-        m_name = place.name;
-        if (m_name.empty()) // a link that ends in a slash leads to a folder
-            return fail(Outcome::CannotCreate, Problem::NotARegularFile, EISDIR);
-        struct stat info = {};
-        if (::fstatat(m_folder, m_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                return fail(Outcome::CannotCreate, lookupProblem(errno), errno);
-            if (m_chosen.exists())
-                return fail(Outcome::CannotCreate, Problem::Gone, 0);
-            return Outcome::Done;
-        }
-        if (!S_ISLNK(info.st_mode))
-            return checkReplaced(info);
-        // A new file is made where the link that stood under the name at the question leads, and
-        // never through a link put there since.
-        if (base == AT_FDCWD && !m_chosen.exists() && !m_chosen.isLink(info))
-            return fail(Outcome::CannotCreate, Problem::Appeared, 0);
-        // The link stays as it is; the file it leads to is the one replaced or made.
-        if (!walk.countLink())
-            return fail(Outcome::CannotCreate, Problem::LinkUnusable, ELOOP);
-        if (!mayFollow(m_folder, info))
-            return fail(Outcome::CannotCreate, Problem::LinkNotFollowed, 0);
-        const std::optional<std::string> target = linkTarget(m_folder, m_name);
-        if (!target)
-            return fail(Outcome::CannotCreate, Problem::LinkUnusable, errno);
-        place = split(*target);
-        base = m_folder;
-    }
-}
-
-// Only a regular file is replaced: writing a picture in place of a FIFO, a socket or a device
-// node would destroy it. A file that grants no write permission at all is read-only for root too,
-// who may write anything otherwise.
-ReplacingFile::Outcome ReplacingFile::checkReplaced(const struct stat &info)
-{
-    if (!m_chosen.exists())
-        return fail(Outcome::CannotCreate, Problem::Appeared, 0);
-    if (!m_chosen.is(info))
-        return fail(Outcome::CannotCreate, Problem::Changed, 0);
-    if (!S_ISREG(info.st_mode))
-        return fail(Outcome::CannotCreate, Problem::NotARegularFile, 0);
-    m_report.replacing = true;
-    m_replaced = info;
-    if ((info.st_mode & 0222) == 0)
-        return fail(Outcome::CannotCreate, Problem::ReadOnlyFile, 0);
-    const Marks marks = marksOf(m_folder, m_name.c_str());
-    if (marks.immutable || marks.appendOnly)
-        return fail(Outcome::CannotCreate, Problem::ProtectedFile, EPERM);
-    if (::faccessat(m_folder, m_name.c_str(), W_OK, AT_EACCESS) != 0)
-        return fail(Outcome::CannotCreate,
-                    errno == EROFS ? Problem::FolderNotWritable : Problem::NotWritable, errno);
-    m_old = openToInspect(m_folder, m_name.c_str());
-    struct stat opened = {};
-    if (m_old < 0 || ::fstat(m_old, &opened) != 0)
-        return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-    if (!m_chosen.is(opened))
-        return fail(Outcome::CannotCreate, Problem::Changed, 0);
-    return Outcome::Done;
+    const Step found = m_target.find(path, chosen);
+    m_report.replacing = m_target.replaced().has_value();
+    return found.done() ? create() : fail(found);
 }
 
 ReplacingFile::Outcome ReplacingFile::create()
 {
-    m_appendOnlyFolder = marksOf(m_folder, "").appendOnly;
+    const int folder = m_target.folder();
+    const bool appendOnlyFolder = marksOf(folder, "").appendOnly;
     // The old file could not be removed from the folder, and neither could a file of the
     // writer's: nothing is made.
-    if (m_replaced && m_appendOnlyFolder)
-        return fail(Outcome::CannotCreate, Problem::AppendOnlyFolder, EPERM);
-    if (!m_appendOnlyFolder)
-        removeAbandonedTemporaries(m_folder);
-
-    // A replacing file stays private until it has the replaced one's owner and access; a new
-    // file gets what the folder's default ACL or the user's umask gives any new file.
-    const mode_t mode = m_replaced ? 0600 : 0666;
-    bool named = !unnamedFilesCanBeNamed();
-    if (!named) {
-        m_file = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        m_unnamed = m_file >= 0;
-        named = m_file < 0 && unnamedFilesUnsupported(errno);
-    }
-    if (named && !m_replaced && m_appendOnlyFolder) {
-        m_file = ::openat(m_folder, m_name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        m_underTarget = m_file >= 0;
-        if (m_file < 0 && errno == EEXIST)
-            return fail(Outcome::CannotCreate, Problem::Appeared, 0);
-    } else if (named) {
-        m_file = createTemporary(m_folder, mode, m_temporaryName);
-    }
-    if (m_file < 0) {
-        const int error = errno;
-        return fail(Outcome::CannotCreate, creationProblem(error, m_folder), error);
-    }
-    // Tells a later save that this file is the writer's, and in use, while it has a name of its
-    // own.
-    m_marked = !m_underTarget && markUnfinished(m_file);
-    ::flock(m_file, LOCK_EX | LOCK_NB);
-    m_second = ::fcntl(m_file, F_DUPFD_CLOEXEC, 0);
-    if (m_second < 0) {
-        fail(Outcome::CannotCreate, Problem::SystemError, errno);
-        discard();
-        return m_report.outcome;
-    }
-    const Outcome outcome = keepOwner();
-    if (outcome != Outcome::Done)
-        discard();
-    return outcome;
-}
-
-// The owner is kept or the save refused: only root may give a file away, and a file of another
-// user that became the user's would change hands. A group that the user is not in cannot be
-// given; the file then keeps the group it was made with, and no group permissions (keepAccess).
-ReplacingFile::Outcome ReplacingFile::keepOwner()
-{
-    if (!m_replaced)
+    if (m_target.replaced() && appendOnlyFolder)
+        return fail({Outcome::CannotCreate, Problem::AppendOnlyFolder, EPERM});
+    if (!appendOnlyFolder)
+        removeAbandonedTemporaries(folder);
+    Step step =
+        m_new.make(folder, m_target.name(), m_target.replaced().has_value(), appendOnlyFolder);
+    if (step.done() && m_target.replaced())
+        step = keepOwner(m_new.descriptor(), *m_target.replaced(), m_groupCleared);
+    if (step.done())
         return Outcome::Done;
-    struct stat made = {};
-    if (::fstat(m_file, &made) != 0)
-        return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-    if (made.st_uid != m_replaced->st_uid &&
-        ::fchown(m_file, m_replaced->st_uid, m_replaced->st_gid) != 0)
-        return fail(Outcome::CannotCreate, Problem::AnotherUsersFile, errno);
-    if (made.st_uid == m_replaced->st_uid && made.st_gid != m_replaced->st_gid &&
-        ::fchown(m_file, uid_t(-1), m_replaced->st_gid) != 0) {
-        if (errno != EPERM)
-            return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-        m_groupCleared = true;
-    }
-    return Outcome::Done;
+    fail(step);
+    discard();
+    return m_report.outcome;
 }
 
 ReplacingFile::Outcome ReplacingFile::reserve(std::uint64_t size)
 {
-    if (m_file < 0)
+    if (m_new.descriptor() < 0)
         return m_report.outcome == Outcome::Done
-                   ? fail(Outcome::CannotCreate, Problem::SystemError, EBADF)
+                   ? fail({Outcome::CannotCreate, Problem::SystemError, EBADF})
                    : m_report.outcome;
     if (size <= m_reserved)
         return Outcome::Done;
     FileSizeSignalHeld held;
     int result = 0;
     do {
-        result = ::fallocate(m_file, 0, 0, off_t(size));
+        result = ::fallocate(m_new.descriptor(), 0, 0, off_t(size));
     } while (result != 0 && errno == EINTR);
     if (result == 0) {
         m_reserved = size;
@@ -276,25 +92,25 @@ ReplacingFile::Outcome ReplacingFile::reserve(std::uint64_t size)
     const int error = errno;
     if (error == EFBIG)
         held.discard();
-    return fail(Outcome::WriteFailed, Problem::WriteError, error);
+    return fail({Outcome::WriteFailed, Problem::WriteError, error});
 }
 
 ReplacingFile::Outcome ReplacingFile::write(std::span<const std::uint8_t> bytes)
 {
-    if (m_file < 0)
+    if (m_new.descriptor() < 0)
         return m_report.outcome == Outcome::Done
-                   ? fail(Outcome::CannotCreate, Problem::SystemError, EBADF)
+                   ? fail({Outcome::CannotCreate, Problem::SystemError, EBADF})
                    : m_report.outcome;
     FileSizeSignalHeld held;
     while (!bytes.empty()) {
-        const ssize_t written = ::write(m_file, bytes.data(), bytes.size());
+        const ssize_t written = ::write(m_new.descriptor(), bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
             const int error = written < 0 ? errno : EIO;
             if (error == EFBIG)
                 held.discard();
-            return fail(Outcome::WriteFailed, Problem::WriteError, error);
+            return fail({Outcome::WriteFailed, Problem::WriteError, error});
         }
         bytes = bytes.subspan(std::size_t(written));
         m_written += std::uint64_t(written);
@@ -304,194 +120,67 @@ ReplacingFile::Outcome ReplacingFile::write(std::span<const std::uint8_t> bytes)
 
 ReplacingFile::Outcome ReplacingFile::commit()
 {
-    if (m_file < 0 && m_report.outcome == Outcome::Done)
-        fail(Outcome::CannotCreate, Problem::SystemError, EBADF); // never opened
-    const Outcome outcome = m_file < 0 ? m_report.outcome : takePlace();
+    const bool made = m_new.descriptor() >= 0;
+    if (!made && m_report.outcome == Outcome::Done)
+        fail({Outcome::CannotCreate, Problem::SystemError, EBADF}); // never opened
+    const Outcome outcome = made ? takePlace() : m_report.outcome;
     if (outcome == Outcome::Done)
         m_report = {Outcome::Done, Problem::None, 0, m_report.replacing, false};
     discard();
-    closeDescriptor(m_old);
-    closeDescriptor(m_folder);
+    m_target.close();
     m_chosen = {};
     return outcome;
 }
 
 ReplacingFile::Outcome ReplacingFile::takePlace()
 {
+    const int file = m_new.descriptor();
+    const std::optional<struct stat> &replaced = m_target.replaced();
     // Attributes and mode are set after the last write: a write by anyone but root clears the
     // set-user and set-group bits and file capabilities.
-    if (m_replaced) {
-        if (const Outcome kept = keepAccess(); kept != Outcome::Done)
-            return kept;
+    if (replaced) {
+        if (const Step kept = keepAccess(file, m_target.old(), *replaced, m_groupCleared);
+            !kept.done())
+            return fail(kept);
     }
     // Room reserved and not written is given back.
-    if (m_reserved > m_written && ::ftruncate(m_file, off_t(m_written)) != 0)
-        return fail(Outcome::WriteFailed, Problem::WriteError, errno);
+    if (m_reserved > m_written && ::ftruncate(file, off_t(m_written)) != 0)
+        return fail({Outcome::WriteFailed, Problem::WriteError, errno});
     // The bytes, owner and access are on disk before the file takes the name, so that a failure
     // that shows only then (a full disk on some file systems) still leaves the old file.
-    if (!synced(::fsync(m_file)))
-        return fail(Outcome::WriteFailed, Problem::WriteError, errno);
-    if (const Outcome placed = m_replaced ? replace() : takeNewName(); placed != Outcome::Done)
-        return placed;
-    // The name on disk too: until then, a power loss could bring the old file back, or lose the
-    // new one. A folder that the user may not list was opened without reading and cannot be
-    // synced (EBADF); its whole file system is, through the new file.
-    if (!synced(::fsync(m_folder)) && (errno != EBADF || !synced(::syncfs(m_second))))
-        return fail(Outcome::NotConfirmed, Problem::FolderNotSynced, errno);
+    if (!synced(::fsync(file)))
+        return fail({Outcome::WriteFailed, Problem::WriteError, errno});
+    const Step placed = replaced ? m_new.replace(m_target.old(), m_chosen) : m_new.takeNewName();
+    if (!placed.done())
+        return fail(placed);
+    if (!m_new.syncName())
+        return fail({Outcome::NotConfirmed, Problem::FolderNotSynced, errno});
     return Outcome::Done;
-}
-
-// Gives the new file the old one's ACL and extended attributes, then its mode without set-user-ID
-// and set-group-ID (a picture is run by no one); where the group could not be kept, without the
-// owning group's permissions either.
-ReplacingFile::Outcome ReplacingFile::keepAccess()
-{
-    FileAttributes attributes;
-    if (!attributes.read(m_old))
-        return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    mode_t mode = m_replaced->st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
-    if (m_groupCleared) {
-        attributes.dropOwningGroup();
-        mode &= ~mode_t(S_IRWXG);
-    }
-    if (!attributes.applyTo(m_file))
-        return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    struct stat made = {};
-    if (::fstat(m_file, &made) != 0)
-        return fail(Outcome::CannotCreate, Problem::SystemError, errno);
-    if (attributes.hasExtendedAcl())
-        mode = (mode & 07000) | (made.st_mode & 0777);
-    if ((made.st_mode & 07777) == mode)
-        return Outcome::Done;
-    if (::fchmod(m_file, mode) != 0 || ::fstat(m_file, &made) != 0)
-        return fail(Outcome::CannotCreate, Problem::AccessNotKept, errno);
-    // The system may drop a bit silently.
-    if ((made.st_mode & 07777) != mode)
-        return fail(Outcome::CannotCreate, Problem::AccessNotKept, EPERM);
-    return Outcome::Done;
-}
-
-// A new file takes the name only where nothing has taken it since the user chose it: linking
-// and renaming without replacing both fail when the name is taken.
-ReplacingFile::Outcome ReplacingFile::takeNewName()
-{
-    if (m_underTarget) {
-        m_underTarget = false;
-        if (::close(std::exchange(m_file, -1)) != 0 && errno != EINTR)
-            return fail(Outcome::WriteFailed, Problem::WriteError, errno);
-        return Outcome::Done;
-    }
-    if (!unmark())
-        return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
-    if (m_unnamed) {
-        if (!linkUnnamed(m_file, m_folder, m_name))
-            return fail(Outcome::CannotCreate,
-                        errno == EEXIST ? Problem::Appeared : Problem::NotPutInPlace, errno);
-        // Some file systems report a failed write only when the file is closed; the name it
-        // just took is then given up again.
-        if (::close(std::exchange(m_file, -1)) != 0 && errno != EINTR) {
-            const int error = errno;
-            ::unlinkat(m_folder, m_name.c_str(), 0);
-            return fail(Outcome::WriteFailed, Problem::WriteError, error);
-        }
-        return Outcome::Done;
-    }
-    if (::close(std::exchange(m_file, -1)) != 0 && errno != EINTR)
-        return fail(Outcome::WriteFailed, Problem::WriteError, errno);
-    if (!renameWithoutReplacing(m_folder, m_temporaryName, m_name))
-        return fail(Outcome::CannotCreate,
-                    errno == EEXIST ? Problem::Appeared : Problem::NotPutInPlace, errno);
-    m_temporaryName.clear();
-    return Outcome::Done;
-}
-
-// The new file gets a name of its own beside the old one and is renamed over it, once the name
-// is found to lead to the old file still: the user agreed to replace that file and no other. The
-// old file's lock makes the check and the rename one step for saves of this writer: of two over
-// the same file, the later finds it locked, or the name leading to the earlier one's picture.
-ReplacingFile::Outcome ReplacingFile::replace()
-{
-    if (m_unnamed) {
-        for (int attempt = 0; m_temporaryName.empty(); ++attempt) {
-            std::string name = temporaryName();
-            if (linkUnnamed(m_file, m_folder, name))
-                m_temporaryName = std::move(name);
-            else if (errno != EEXIST || attempt == TemporaryNameAttempts)
-                return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
-        }
-    }
-    // Some file systems report a failed write only when the file is closed.
-    if (::close(std::exchange(m_file, -1)) != 0 && errno != EINTR)
-        return fail(Outcome::WriteFailed, Problem::WriteError, errno);
-    // A file system without locks lets the save go on unlocked.
-    if (::flock(m_old, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return fail(Outcome::CannotCreate, Problem::InUse, 0);
-    if (!stillReplaced())
-        return fail(Outcome::CannotCreate, Problem::Changed, 0);
-    if (!unmark())
-        return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
-    if (::renameat(m_folder, m_temporaryName.c_str(), m_folder, m_name.c_str()) != 0)
-        return fail(Outcome::CannotCreate, Problem::NotPutInPlace, errno);
-    m_temporaryName.clear();
-    return Outcome::Done;
-}
-
-bool ReplacingFile::stillReplaced() const
-{
-    struct stat now = {};
-    return ::fstatat(m_folder, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && m_chosen.is(now);
 }
 
 // Whether the path leads to the file that the save was to replace, with the bytes it had: only
 // then may a failed save say that the earlier file is unchanged.
 bool ReplacingFile::earlierKept() const
 {
-    if (!m_replaced)
+    const std::optional<struct stat> &replaced = m_target.replaced();
+    if (!replaced)
         return false;
     const int file = ::open(m_path.c_str(), O_PATH | O_CLOEXEC);
     struct stat now = {};
     const bool found = file >= 0 && ::fstat(file, &now) == 0;
     if (file >= 0)
         ::close(file);
-    return found && m_chosen.is(now) && now.st_size == m_replaced->st_size &&
-           now.st_mtim.tv_sec == m_replaced->st_mtim.tv_sec &&
-           now.st_mtim.tv_nsec == m_replaced->st_mtim.tv_nsec;
-}
-
-// Takes the writer's mark off the new file, right before it takes the name: a file of the writer's
-// whose mark stayed would look unfinished.
-bool ReplacingFile::unmark()
-{
-    if (!m_marked)
-        return true;
-    if (!unmarkFinished(m_second))
-        return false;
-    m_marked = false;
-    return true;
+    return found && m_chosen.is(now) && now.st_size == replaced->st_size &&
+           now.st_mtim.tv_sec == replaced->st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == replaced->st_mtim.tv_nsec;
 }
 
 void ReplacingFile::discard()
 {
-    if (!m_temporaryName.empty())
-        ::unlinkat(m_folder, m_temporaryName.c_str(), 0);
-    m_temporaryName.clear();
-    // A file made under the target's own name is removed where the folder allows it, as long as
-    // the name still leads to it; where it does not (an append-only folder), it is left empty.
-    if (m_underTarget && m_file >= 0) {
-        struct stat made = {};
-        struct stat named = {};
-        if (::fstat(m_file, &made) == 0 &&
-            ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(made, named) && ::unlinkat(m_folder, m_name.c_str(), 0) != 0)
-            m_report.leftEmpty = ::ftruncate(m_file, 0) == 0;
-    }
-    m_underTarget = false;
-    m_unnamed = false;
-    m_marked = false;
+    if (m_new.discard())
+        m_report.leftEmpty = true;
     m_reserved = 0;
     m_written = 0;
-    closeDescriptor(m_file);
-    closeDescriptor(m_second);
 }
 
 } // namespace cubiscope

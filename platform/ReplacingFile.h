@@ -1,14 +1,13 @@
 #pragma once
 
 #include "FileIdentity.h"
+#include "NewFile.h"
+#include "SaveReport.h"
+#include "Target.h"
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <span>
 #include <string>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 namespace cubiscope {
 
@@ -55,56 +54,15 @@ namespace cubiscope {
 //
 // Writing past the process's file size limit fails with EFBIG; the signal that the system sends
 // then (SIGXFSZ) does not end the process.
+//
+// It ties the writer's rooms together: Target finds where the save goes, by the rules of the path
+// walk (PathWalk); NewFile makes the new file and puts it under the name (Temporaries,
+// NameTaking); AttributeKeeping gives it what it keeps of the file it replaces (FileAttributes).
 class ReplacingFile final {
 public:
-    enum class Outcome {
-        Done,         // the new file is under the name and on disk
-        NotConfirmed, // the new file is under the name, but the folder's sync failed
-        CannotCreate, // nothing was put under the name
-        WriteFailed,  // the bytes could not be written or put on disk; the name is as it was
-    };
-
-    // Why a save did not simply succeed.
-    enum class Problem {
-        None,
-        FolderMissing,     // the folder does not exist, or a part of its path is no folder
-        FolderNotOpened,   // the folder cannot be opened or searched
-        NameTooLong,       // the name, or a part of the path, is longer than the system allows
-        LinkNotFollowed,   // another user's link in a sticky, world-writable folder
-        LinkUnusable,      // a link that cannot be read, or too many links in a row
-        Changed,           // the name leads to another file than the one the user chose
-        Appeared,          // a file appeared under a name the user chose as a new one
-        Gone,              // the file the user chose to replace is no longer there
-        NotARegularFile,   // a folder, FIFO, socket or device node
-        ReadOnlyFile,      // the file grants no write permission to anyone
-        NotWritable,       // the user may not write the file
-        ProtectedFile,     // marked immutable or append-only
-        AnotherUsersFile,  // replacing it would change its owner
-        AppendOnlyFolder,  // the folder lets files be added but not replaced
-        FolderNotWritable, // no new file can be made in the folder
-        NoSpace,           // no room for a new file: the disk or the quota is used up
-        NoInodes,          // no new file can be made: the disk's inodes are used up
-        InUse,             // another save is replacing the file, or a program holds a lock on it
-        AccessNotKept,     // the old file's ACL or extended attributes could not be read or kept
-        WriteError,        // writing or syncing the new file failed (see the error number)
-        NotPutInPlace,     // the new file could not take the name
-        FolderNotSynced,   // the folder's sync failed once the new file was in place
-        SystemError,       // anything else (see the error number)
-    };
-
-    struct Report {
-        Outcome outcome = Outcome::Done;
-        Problem problem = Problem::None;
-        // The system's error number behind the problem, where there is one.
-        int error = 0;
-        // A file stood under the name, which the save was to replace.
-        bool replacing = false;
-        // After a failure: that file is under the name still, as it was.
-        bool earlierKept = false;
-        // After a failure: an empty file of the writer's is left under the name, which it made
-        // there and could not remove (in an append-only folder).
-        bool leftEmpty = false;
-    };
+    using Outcome = SaveOutcome;
+    using Problem = SaveProblem;
+    using Report = SaveReport;
 
     ReplacingFile() = default;
     ReplacingFile(const ReplacingFile &) = delete;
@@ -130,37 +88,20 @@ public:
     const Report &report() const { return m_report; }
 
 private:
-    Outcome fail(Outcome outcome, Problem problem, int error);
-    Outcome follow(const std::string &path);
-    Outcome checkReplaced(const struct stat &info);
+    Outcome fail(const writer::Step &step);
     Outcome create();
-    Outcome keepOwner();
-    Outcome keepAccess();
     Outcome takePlace();
-    Outcome takeNewName();
-    Outcome replace();
-    bool unmark();
-    bool stillReplaced() const;
     bool earlierKept() const;
     void discard();
 
     Report m_report;
-    std::string m_path;                    // as the caller gave it
-    FileIdentity m_chosen;                 // held until the save is over
-    int m_folder = -1;                     // where the target is, once links are followed
-    std::string m_name;                    // the target's name in that folder
-    std::optional<struct stat> m_replaced; // the target's status, when it exists
-    int m_old = -1;                        // the target, opened to read its attributes and lock it
-    bool m_groupCleared = false; // the new file keeps the user's group, without its permissions
-    bool m_appendOnlyFolder = false;
-    int m_file = -1;              // the new file, until it is committed
-    bool m_unnamed = false;       // the new file was made without a name (O_TMPFILE)
-    bool m_underTarget = false;   // the new file was made under the target's name itself
-    bool m_marked = false;        // the new file carries the writer's mark
-    int m_second = -1;            // the new file again, to reach it once it is closed or named
+    std::string m_path;           // as the caller gave it
+    FileIdentity m_chosen;        // held until the save is over
+    writer::Target m_target;      // where the new file goes, and the file it replaces
+    writer::NewFile m_new;        // the new file, until it is committed
+    bool m_groupCleared = false;  // the new file keeps the user's group, without its permissions
     std::uint64_t m_reserved = 0; // bytes reserved for the new file
     std::uint64_t m_written = 0;  // bytes written to it
-    std::string m_temporaryName;  // the new file's own name, while it has one
 };
 
 } // namespace cubiscope

@@ -1,11 +1,13 @@
-// The writer's rooms on their own: the path walk, the temporaries and the taking of a name. The
-// saves that tie them together are tested in replacing_file_test.cpp.
+// The writer's rooms on their own: the path walk, the temporaries, the taking of a name and the
+// new file. The saves that tie them together are tested in replacing_file_test.cpp.
 #include "platform/NameTaking.h"
+#include "platform/NewFile.h"
 #include "platform/PathWalk.h"
 #include "platform/Temporaries.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace cubiscope::writer;
 namespace fs = std::filesystem;
@@ -45,6 +48,15 @@ std::string contents(const fs::path &path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> entries(const fs::path &folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -131,4 +143,25 @@ TEST(NameTaking, ANewNameIsTakenOnlyWhileItIsFree)
     EXPECT_TRUE(renameWithoutReplacing(f.descriptor, "second", "free"));
     EXPECT_EQ(contents(f.path / "free"), "second");
     EXPECT_FALSE(fs::exists(f.path / "second"));
+}
+
+TEST(NewFile, TakesANewNameOnlyWhileItIsFree)
+{
+    for (const bool plantedMeanwhile : {false, true}) { // by another program, before the commit
+        Folder f;
+        ASSERT_GE(f.descriptor, 0);
+        {
+            NewFile file;
+            ASSERT_TRUE(file.make(f.descriptor, "picture.bmp", false, false).done());
+            EXPECT_EQ(::write(file.descriptor(), "new", 3), 3);
+            if (plantedMeanwhile)
+                std::ofstream(f.path / "picture.bmp") << "planted";
+            const Step taken = file.takeNewName();
+            EXPECT_EQ(taken.done(), !plantedMeanwhile);
+            EXPECT_EQ(taken.problem, plantedMeanwhile ? cubiscope::SaveProblem::Appeared
+                                                      : cubiscope::SaveProblem::None);
+        }
+        EXPECT_EQ(entries(f.path), std::vector<std::string>{"picture.bmp"}) << plantedMeanwhile;
+        EXPECT_EQ(contents(f.path / "picture.bmp"), plantedMeanwhile ? "planted" : "new");
+    }
 }
