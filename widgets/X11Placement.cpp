@@ -157,8 +157,10 @@ xcb_window_t windowManager(const X11 &x)
 }
 
 // What the docks keep: every window on the root and every window within those (window managers
-// frame docks too) is asked for its struts at once, and the mapped ones count.
-std::vector<Strut> dockStruts(const X11 &x, int screenWidth, int screenHeight)
+// frame docks too) is asked for its struts at once, and the mapped ones count. The docks found go
+// into `found` where it is given.
+std::vector<Strut> dockStruts(const X11 &x, int screenWidth, int screenHeight,
+                              std::vector<xcb_window_t> *found = nullptr)
 {
     std::vector<xcb_window_t> windows = treeOf(x, x.root).children;
     std::vector<xcb_query_tree_cookie_t> trees;
@@ -193,6 +195,8 @@ std::vector<Strut> dockStruts(const X11 &x, int screenWidth, int screenHeight)
         docks.push_back({partial ? *partial : *whole,
                          xcb_translate_coordinates(x.connection, windows[i], x.root, 0, 0),
                          xcb_get_geometry(x.connection, windows[i])});
+        if (found)
+            found->push_back(windows[i]);
     }
     std::vector<Strut> struts;
     for (const Dock &dock : docks) {
@@ -202,13 +206,14 @@ std::vector<Strut> dockStruts(const X11 &x, int screenWidth, int screenHeight)
         std::optional<Rect> stands;
         if (where && size)
             stands = Rect{where->dst_x, where->dst_y, size->width, size->height};
-        const auto found = strutsOf(dock.strut, screenWidth, screenHeight, stands);
-        struts.insert(struts.end(), found.begin(), found.end());
+        const auto kept = strutsOf(dock.strut, screenWidth, screenHeight, stands);
+        struts.insert(struts.end(), kept.begin(), kept.end());
     }
     return struts;
 }
 
-DesktopReport desktopReport(const X11 &x, const QScreen *screen)
+DesktopReport desktopReport(const X11 &x, const QScreen *screen,
+                            std::vector<xcb_window_t> *docks = nullptr)
 {
     DesktopReport report = toolkitDesktopReport(screen);
     report.workArea.reset();
@@ -222,7 +227,7 @@ DesktopReport desktopReport(const X11 &x, const QScreen *screen)
     }
     report.screen = geometryOf(x, x.root).value_or(report.monitor);
     if (freeAreaNeedsStruts(report))
-        report.struts = dockStruts(x, report.screen.width, report.screen.height);
+        report.struts = dockStruts(x, report.screen.width, report.screen.height, docks);
     const bool xwayland =
         x.xwayland || (screen && screen->name().startsWith(QLatin1String("XWAYLAND")));
     report.compositorPlaces =
@@ -259,7 +264,10 @@ public:
     Observation observe() override
     {
         Observation now;
-        now.desktop = desktopReport(m_x, QGuiApplication::primaryScreen());
+        std::vector<xcb_window_t> docks;
+        now.desktop = desktopReport(m_x, QGuiApplication::primaryScreen(), &docks);
+        if (freeAreaNeedsStruts(now.desktop))
+            watchDocks(docks);
         m_units = now.desktop.units();
         now.windowManager = windowManager(m_x);
         now.maximised = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -340,7 +348,8 @@ public:
             if ((e->window == m_x.root &&
                  (e->atom == m_x.workArea || e->atom == m_x.supportingWmCheck ||
                   e->atom == m_x.currentDesktop || e->atom == m_x.clientList)) ||
-                (e->window == m_id && e->atom == m_x.frameExtents))
+                (e->window == m_id && e->atom == m_x.frameExtents) ||
+                (m_watchingDocks && (e->atom == m_x.strutPartial || e->atom == m_x.strut)))
                 m_changed();
             // A window manager that comes later is asked for the frame it will draw.
             if (e->window == m_x.root && e->atom == m_x.supportingWmCheck)
@@ -359,10 +368,13 @@ public:
             }
             break;
         case XCB_MAP_NOTIFY:
-        case XCB_UNMAP_NOTIFY:
-            if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window == m_id)
+        case XCB_UNMAP_NOTIFY: {
+            // A window mapped or unmapped on the root may be a dock, where docks are watched.
+            const auto *e = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+            if (e->window == m_id || (m_watchingDocks && e->event == m_x.root))
                 m_changed();
             break;
+        }
         default:
             break;
         }
@@ -370,6 +382,40 @@ public:
     }
 
 private:
+    // Where the free area is what the docks keep (no window manager tells it), docks that come,
+    // go or change what they keep are changes too: the root is watched for windows mapped and
+    // unmapped on it, and each dock for its struts. Nothing is asked of the server meanwhile;
+    // the events come only when something changes.
+    void watchDocks(const std::vector<xcb_window_t> &docks)
+    {
+        if (!m_watchingDocks) {
+            m_watchingDocks = true;
+            const auto attributes = owned(xcb_get_window_attributes_reply(
+                m_x.connection, xcb_get_window_attributes(m_x.connection, m_x.root), nullptr));
+            const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) |
+                                       XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+            xcb_change_window_attributes(m_x.connection, m_x.root, XCB_CW_EVENT_MASK, &mask);
+        }
+        bool asked = false;
+        for (xcb_window_t dock : docks) {
+            if (std::find(m_watchedDocks.begin(), m_watchedDocks.end(), dock) !=
+                m_watchedDocks.end())
+                continue;
+            // Another program's window: only this program's own mask on it is set.
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(m_x.connection, dock, XCB_CW_EVENT_MASK, &mask);
+            m_watchedDocks.push_back(dock);
+            asked = true;
+        }
+        // Docks that are gone are forgotten; their ids may come back as other windows.
+        std::erase_if(m_watchedDocks, [&](xcb_window_t watched) {
+            return std::find(docks.begin(), docks.end(), watched) == docks.end();
+        });
+        if (asked)
+            xcb_flush(m_x.connection);
+    }
+
     // Asks the window manager, where it offers to tell, which frame it will draw round the window
     // before it frames it. The answer comes as a change of the window's property, an event like
     // any other: nothing waits for it.
@@ -423,7 +469,9 @@ private:
     std::function<void()> m_changed;
     xcb_window_t m_id = XCB_WINDOW_NONE;
     std::uint32_t m_configures = 0;
-    Units m_units; // as last observed
+    Units m_units;                            // as last observed
+    bool m_watchingDocks = false;             // the root, for windows mapped and unmapped on it
+    std::vector<xcb_window_t> m_watchedDocks; // each for its struts
 };
 
 } // namespace

@@ -672,10 +672,10 @@ std::optional<test::WindowPlace> waitUntilOn(test::XSession &session, Rect free)
 
 } // namespace
 
-// i3 starts after the program, a dock (tint2) is added along the bottom beside i3's bar, and i3
-// is replaced by a new i3: after each change the window, frame included, takes exactly what the
-// bar and the docks leave free, with every control on it, and keeps the picture drawn at the
-// start.
+// i3 starts after the program, a dock (tint2) is added along the bottom beside i3's bar, i3 is
+// replaced by a new i3, and the dock keeps more: after each change the window, frame included,
+// takes exactly what the bar and the docks leave free, with every control on it, and keeps the
+// picture drawn at the start.
 TEST(TilingDesktop, TheWindowFollowsI3StartingLateADockAndAReplacement)
 {
     const test::Desktop &i3 = test::desktop("i3");
@@ -738,4 +738,21 @@ TEST(TilingDesktop, TheWindowFollowsI3StartingLateADockAndAReplacement)
     const std::optional<Rect> afterReplacing = freeAboveDocks(session, {"^i3bar", "^tint2$"});
     ASSERT_TRUE(afterReplacing) << "no bar or no dock";
     expectFitsAndKeepsThePicture(*afterReplacing, "i3 replaced");
+
+    // The dock keeps more of the bottom edge than before (as a panel made taller does), and
+    // tells only through its struts: the window makes room.
+    std::string dock = session.command({"xdotool", "search", "--name", "^tint2$"});
+    dock = dock.substr(0, dock.find('\n'));
+    ASSERT_FALSE(dock.empty()) << "no dock window";
+    constexpr int Kept = 200;
+    ASSERT_TRUE(session
+                    .command({"xprop", "-id", dock, "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+                              "_NET_WM_STRUT_PARTIAL",
+                              "0,0,0," + std::to_string(Kept) + ",0,0,0,0,0,0,0,1023"})
+                    .empty());
+    ASSERT_TRUE(session
+                    .command({"xprop", "-id", dock, "-f", "_NET_WM_STRUT", "32c", "-set",
+                              "_NET_WM_STRUT", "0,0,0," + std::to_string(Kept)})
+                    .empty());
+    expectFitsAndKeepsThePicture({0, 0, 1024, 768 - Kept}, "the dock keeps more");
 }
