@@ -196,8 +196,11 @@ int Units::logicalCeil(int device) const
 
 std::optional<Margins> visibleFrame(const FrameReport &frame, Rect client)
 {
-    if (!frame.frameWindow)
+    if (!frame.frameWindow) {
+        if (!frame.reported && frame.border > 0)
+            return Margins{frame.border, frame.border, frame.border, frame.border};
         return frame.reported;
+    }
     const Margins window = marginsBetween(client, *frame.frameWindow);
     if (!frame.reported)
         return window;

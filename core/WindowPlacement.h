@@ -84,6 +84,8 @@ struct FrameReport {
     std::optional<Rect> frameWindow; // the window holding the client area, the last below the root
     std::vector<Rect> frameParts;    // that window's own windows besides the client's: title bar,
                                      // borders, handles; all on the screen
+    int border = 0; // the border the window server draws round the client window itself, where a
+                    // window manager that frames nothing gives it one (xmonad, cwm, bspwm)
 };
 
 // The frame that shows round a client area standing at `client`, in device pixels: what the
@@ -91,7 +93,8 @@ struct FrameReport {
 // than the report by the same few pixels on every side has a border there that the report leaves
 // out where the window manager draws into that border (xfwm4, for a window as large as the
 // screen); otherwise that border is an invisible one (mutter's is 1 pixel wide), and other shapes
-// are invisible borders and shadows. None where neither tells.
+// are invisible borders and shadows. Where neither tells, the client window's own border: the
+// frame of a window manager that puts the client in no window of its own; none without one.
 std::optional<Margins> visibleFrame(const FrameReport &frame, Rect client);
 
 // What is known of the main window itself.

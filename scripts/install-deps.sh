@@ -54,6 +54,7 @@ test=(
   xfwm4              #   one with a border it does not report
   metacity           #   one with a tall title bar
   fluxbox            #   one with a tool bar of its own
+  cwm                #   one that frames nothing: a border round the window itself
   weston             # end-to-end tests on a Wayland compositor
   desktop-file-utils # checks the installed desktop entry
   appstream          # checks the installed metainfo

@@ -279,13 +279,17 @@ public:
             const auto where = owned(xcb_translate_coordinates_reply(
                 m_x.connection, xcb_translate_coordinates(m_x.connection, m_id, m_x.root, 0, 0),
                 nullptr));
-            const auto size = geometryOf(m_x, m_id);
+            // The client area inside the border that a window manager may give the window.
+            const auto size = owned(xcb_get_geometry_reply(
+                m_x.connection, xcb_get_geometry(m_x.connection, m_id), nullptr));
             if (where && size) {
                 now.client = Rect{where->dst_x, where->dst_y, size->width, size->height};
                 now.window.clientPosition = now.client->topLeft();
+                m_border = size->border_width;
             }
         }
         FrameReport frame;
+        frame.border = m_border;
         if (const auto extents = property(m_x, m_id, m_x.frameExtents);
             extents && extents->size() == 4)
             frame.reported = Margins{int((*extents)[0]), int((*extents)[2]), int((*extents)[1]),
@@ -303,7 +307,11 @@ public:
     void apply(const PlacementActions &actions) override
     {
         if (actions.place) {
-            const QRect rect = toQRect(*actions.place);
+            // The server puts a window's border, where a window manager that frames nothing gave
+            // it one, where the window is to stand, and the client area inside it: the client
+            // area is asked for that much further up and left, in whole logical pixels.
+            const int shift = m_units.logicalFloor(m_border);
+            const QRect rect = toQRect(actions.place->translated(-shift, -shift));
             if (!actions.fixedSize) {
                 m_window.resize(rect.size());
             } else {
@@ -320,7 +328,8 @@ public:
                 } else {
                     // The toolkit takes the window to be there already (a window manager that
                     // took over has put it elsewhere since) and would ask for nothing.
-                    const Rect device = m_units.toDevice(*actions.place);
+                    const Rect device =
+                        m_units.toDevice(*actions.place).translated(-m_border, -m_border);
                     const std::uint32_t values[] = {
                         std::uint32_t(device.x), std::uint32_t(device.y),
                         std::uint32_t(device.width), std::uint32_t(device.height)};
@@ -470,6 +479,7 @@ private:
     xcb_window_t m_id = XCB_WINDOW_NONE;
     std::uint32_t m_configures = 0;
     Units m_units;                            // as last observed
+    int m_border = 0;                         // of the client window, as last observed
     bool m_watchingDocks = false;             // the root, for windows mapped and unmapped on it
     std::vector<xcb_window_t> m_watchedDocks; // each for its struts
 };

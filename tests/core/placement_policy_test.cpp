@@ -798,6 +798,7 @@ TEST(PlacementPolicy, TellsWhoPlacesAndWhichFrameFromWhatTheServerReports)
         {"a window manager that tells nothing, before the window shows", {}, std::nullopt, true, std::nullopt, false},
         {"a window manager that has not framed the shown window yet", {}, client, true, std::nullopt, true},
         {"i3, which tells nothing: its frame window", {std::nullopt, Rect{0, 0, 1024, 748}, {}}, client, true, I3Floating, false},
+        {"a window manager that frames nothing but gives the client a border", {std::nullopt, std::nullopt, {}, 1}, client, true, Margins{1, 1, 1, 1}, false},
     };
     // clang-format on
     for (const Case &c : cases) {

@@ -287,6 +287,10 @@ TEST(WindowPlacement, TellsTheFrameThatShows)
          {Margins{0, 29, 0, 0}, Rect{-21, -23, 1066, 812}, {{-21, -23, 30, 30}}}, Margins{0, 29, 0, 0}},
         {"a border wider than a border can be is a shadow",
          {Margins{0, 29, 0, 0}, Rect{-5, -10, 1034, 783}, {{-5, -10, 10, 10}}}, Margins{0, 29, 0, 0}},
+        {"no frame window, a border round the client itself (cwm, xmonad)",
+         {std::nullopt, std::nullopt, {}, 2}, Margins{2, 2, 2, 2}},
+        {"a report tells more than the client's own border",
+         {Margins{4, 29, 4, 4}, std::nullopt, {}, 1}, Margins{4, 29, 4, 4}},
     };
     // clang-format on
     for (const Case &c : cases) {

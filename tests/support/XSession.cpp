@@ -73,6 +73,8 @@ const std::vector<Desktop> &desktops()
         // screen.
         {"fluxbox", {{"fluxbox"}}, true,
          "mkdir -p \"$HOME/.fluxbox\" && echo 'background: none' > \"$HOME/.fluxbox/overlay\"", ""},
+        // No frame window: a border round the client itself.
+        {"cwm", {{"cwm"}}, false, "", ""},
     };
     // clang-format on
     return all;
@@ -351,7 +353,11 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
     if (windows.empty())
         return std::nullopt;
     const WindowId window = windows.back();
-    const std::optional<Rect> client = m_windows->place(window);
+    // The client area lies inside the border that a window manager may give the window.
+    const int border = m_windows->border(window);
+    std::optional<Rect> client = m_windows->place(window);
+    if (client)
+        *client = client->translated(border, border);
     if (!client || client->width <= 0)
         return std::nullopt;
     WindowPlace place;
@@ -360,7 +366,8 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
     // manager reports, or where it reports nothing, the frame window it put the client in (the
     // last below the root); widened on each side to the windows of its own that show in the frame
     // window besides the client's, as far as the frame window shows them (a border it draws in
-    // windows of its own and leaves out of its report; a handle it hides is no part of it).
+    // windows of its own and leaves out of its report; a handle it hides is no part of it); where
+    // it frames nothing, the client's own border.
     const Rect c = *client;
     Rect frameWindow = c;
     WindowId frame = window;
@@ -379,6 +386,8 @@ std::optional<WindowPlace> XSession::windowPlace(const std::string &captionPatte
         place.frameRight = static_cast<int>(reported[1]);
         place.frameTop = static_cast<int>(reported[2]);
         place.frameBottom = static_cast<int>(reported[3]);
+    } else if (frame == window) {
+        place.frameLeft = place.frameTop = place.frameRight = place.frameBottom = border;
     } else {
         place.frameLeft = std::max(c.x - frameWindow.x, 0);
         place.frameTop = std::max(c.y - frameWindow.y, 0);

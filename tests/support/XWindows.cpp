@@ -182,6 +182,15 @@ std::optional<Rect> XWindows::place(WindowId window)
     return Rect{onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height};
 }
 
+int XWindows::border(WindowId window)
+{
+    if (!connected())
+        return 0;
+    const auto geometry =
+        answer(xcb_get_geometry_reply, m_connection, xcb_get_geometry(m_connection, window));
+    return geometry ? geometry->border_width : 0;
+}
+
 bool XWindows::viewable(WindowId window)
 {
     if (!connected())

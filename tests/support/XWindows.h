@@ -41,6 +41,9 @@ public:
 
     // Where a window stands on the screen, its border excluded; nothing for no such window.
     std::optional<Rect> place(WindowId window);
+    // The border the server draws round the window itself (a window manager that frames
+    // nothing may give a client one); 0 for none or no such window.
+    int border(WindowId window);
     // Whether the window shows: it and every window it is in are mapped.
     bool viewable(WindowId window);
     // The window's parent; 0 for the root window or no such window.
