@@ -20,9 +20,7 @@ DesktopReport desktopReport(const QScreen *screen)
 {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (std::optional<DesktopReport> x11 = x11DesktopReport(screen))
-        return *x11;
-    return toolkitDesktopReport(screen);
+    return desktopPlatform().report(screen);
 }
 
 QRect freeArea(const QScreen *screen)

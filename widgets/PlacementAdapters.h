@@ -35,4 +35,17 @@ std::unique_ptr<PlacementAdapter> toolkitPlacementAdapter(QWidget &window);
 std::optional<DesktopReport> x11DesktopReport(const QScreen *screen);
 DesktopReport toolkitDesktopReport(const QScreen *screen);
 
+// Whether the program runs on the X server (the toolkit's xcb platform).
+bool runsOnX11();
+
+// Where the main window's placement and the other windows get what they need of the desktop,
+// chosen once for the program's life, on the first call (once the application is there): the X
+// server's report and adapter where the program runs on X11, the toolkit's everywhere else.
+struct DesktopPlatform {
+    std::function<DesktopReport(const QScreen *screen)> report;
+    std::function<std::unique_ptr<PlacementAdapter>(QWidget &window, std::function<void()> changed)>
+        adapter;
+};
+const DesktopPlatform &desktopPlatform();
+
 } // namespace cubiscope

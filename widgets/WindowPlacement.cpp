@@ -29,9 +29,7 @@ MainWindowPlacement::MainWindowPlacement(QWidget &window, LayOut layOut)
     m_lookAgain.setTimerType(Qt::PreciseTimer);
     connect(&m_lookAgain, &QTimer::timeout, this, &MainWindowPlacement::schedule);
     setMainWindow(&m_window);
-    m_adapter = x11PlacementAdapter(m_window, [this] { schedule(); });
-    if (!m_adapter)
-        m_adapter = toolkitPlacementAdapter(m_window);
+    m_adapter = desktopPlatform().adapter(m_window, [this] { schedule(); });
     update();
     m_window.installEventFilter(this);
     watchScreens();

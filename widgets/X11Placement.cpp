@@ -495,6 +495,11 @@ std::unique_ptr<PlacementAdapter> x11PlacementAdapter(QWidget &window,
     return std::make_unique<X11Adapter>(*x, window, std::move(changed));
 }
 
+bool runsOnX11()
+{
+    return x11() != nullptr;
+}
+
 std::optional<DesktopReport> x11DesktopReport(const QScreen *screen)
 {
     const X11 *x = x11();
