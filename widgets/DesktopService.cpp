@@ -31,8 +31,13 @@ QRect freeArea(const QScreen *screen)
 
 QMargins frameOf(const QWidget &window)
 {
-    const QWindow *handle = window.windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+    const std::optional<Margins> frame = desktopPlatform().frame(window);
+    if (!frame)
+        return {};
+    // Whole logical pixels that hold the frame's device pixels.
+    const Units units = desktopReport().units();
+    return {units.logicalCeil(frame->left), units.logicalCeil(frame->top),
+            units.logicalCeil(frame->right), units.logicalCeil(frame->bottom)};
 }
 
 bool compositorPlacesWindows()

@@ -25,7 +25,8 @@ DesktopReport desktopReport(const QScreen *screen = nullptr);
 QRect freeArea(const QScreen *screen = nullptr);
 
 // The frame and title bar that the window manager (or, on Wayland, the toolkit itself) draws
-// round the window, as far as it has told; none before then.
+// round the window, by the same rule as the main window's, as far as it has told; none before
+// then.
 QMargins frameOf(const QWidget &window);
 
 // Whether the compositor alone decides where windows go (Wayland), so that a window cannot place

@@ -5,16 +5,17 @@ namespace cubiscope {
 const DesktopPlatform &desktopPlatform()
 {
     static const DesktopPlatform chosen = [] {
-        if (runsOnX11())
-            return DesktopPlatform{[](const QScreen *screen) {
-                                       return x11DesktopReport(screen).value_or(
-                                           toolkitDesktopReport(screen));
-                                   },
-                                   x11PlacementAdapter};
+        if (runsOnX11()) {
+            const auto report = [](const QScreen *screen) {
+                return x11DesktopReport(screen).value_or(toolkitDesktopReport(screen));
+            };
+            return DesktopPlatform{report, x11PlacementAdapter, x11Frame};
+        }
         // The toolkit's events and signals tell of changes.
-        return DesktopPlatform{toolkitDesktopReport, [](QWidget &window, std::function<void()>) {
-                                   return toolkitPlacementAdapter(window);
-                               }};
+        const auto adapter = [](QWidget &window, std::function<void()>) {
+            return toolkitPlacementAdapter(window);
+        };
+        return DesktopPlatform{toolkitDesktopReport, adapter, toolkitFrame};
     }();
     return chosen;
 }

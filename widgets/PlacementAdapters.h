@@ -38,6 +38,12 @@ DesktopReport toolkitDesktopReport(const QScreen *screen);
 // Whether the program runs on the X server (the toolkit's xcb platform).
 bool runsOnX11();
 
+// The frame round `window`, one of the program's, in device pixels, by the same rule as the main
+// window's (see observedFrame): from the X server where the program runs on X11 (none elsewhere),
+// or as the toolkit tells it; none before it is known.
+std::optional<Margins> x11Frame(const QWidget &window);
+std::optional<Margins> toolkitFrame(const QWidget &window);
+
 // Where the main window's placement and the other windows get what they need of the desktop,
 // chosen once for the program's life, on the first call (once the application is there): the X
 // server's report and adapter where the program runs on X11, the toolkit's everywhere else.
@@ -45,6 +51,7 @@ struct DesktopPlatform {
     std::function<DesktopReport(const QScreen *screen)> report;
     std::function<std::unique_ptr<PlacementAdapter>(QWidget &window, std::function<void()> changed)>
         adapter;
+    std::function<std::optional<Margins>(const QWidget &window)> frame;
 };
 const DesktopPlatform &desktopPlatform();
 

@@ -78,6 +78,19 @@ DesktopReport toolkitDesktopReport(const QScreen *screen)
     return report;
 }
 
+std::optional<Margins> toolkitFrame(const QWidget &window)
+{
+    const QWindow *handle = window.windowHandle();
+    if (!handle)
+        return std::nullopt;
+    const QMargins frame = handle->frameMargins();
+    if (frame.isNull())
+        return std::nullopt;
+    return toolkitDesktopReport(handle->screen())
+        .units()
+        .toDevice(Margins{frame.left(), frame.top(), frame.right(), frame.bottom()});
+}
+
 std::unique_ptr<PlacementAdapter> toolkitPlacementAdapter(QWidget &window)
 {
     return std::make_unique<ToolkitAdapter>(window);

@@ -235,6 +235,64 @@ DesktopReport desktopReport(const X11 &x, const QScreen *screen,
     return report;
 }
 
+// The window that the window manager put the client `id` in, the last below the root (none where
+// it put it in none), and that window's own windows besides the one holding the client.
+xcb_window_t frameWindowOf(const X11 &x, xcb_window_t id, FrameReport &frame)
+{
+    xcb_window_t frameId = id;
+    xcb_window_t holding = id; // the frame's child on the way to the client
+    for (Tree tree = treeOf(x, id); tree.parent != x.root && tree.parent != XCB_WINDOW_NONE;
+         tree = treeOf(x, frameId)) {
+        holding = frameId;
+        frameId = tree.parent;
+    }
+    if (frameId == id)
+        return XCB_WINDOW_NONE;
+    const std::optional<Rect> outer = geometryOf(x, frameId);
+    if (!outer)
+        return XCB_WINDOW_NONE;
+    frame.frameWindow = outer;
+    std::vector<xcb_get_geometry_cookie_t> asked;
+    for (xcb_window_t part : treeOf(x, frameId).children)
+        if (part != holding)
+            asked.push_back(xcb_get_geometry(x.connection, part));
+    for (xcb_get_geometry_cookie_t cookie : asked)
+        if (const std::optional<Rect> part = geometryReply(x, cookie))
+            frame.frameParts.push_back(part->translated(outer->topLeft()));
+    return frameId;
+}
+
+// What the server reports of a client window `id` of the program's: where its client area stands
+// once it is mapped (inside the border a window manager may give it), and its frame.
+struct ClientWindow {
+    std::optional<Rect> client;
+    FrameReport frame;
+    xcb_window_t frameWindow = XCB_WINDOW_NONE;
+};
+
+ClientWindow clientWindow(const X11 &x, xcb_window_t id, bool visible)
+{
+    ClientWindow window;
+    const auto attributes = owned(xcb_get_window_attributes_reply(
+        x.connection, xcb_get_window_attributes(x.connection, id), nullptr));
+    if (visible && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+        const auto where = owned(xcb_translate_coordinates_reply(
+            x.connection, xcb_translate_coordinates(x.connection, id, x.root, 0, 0), nullptr));
+        const auto size = owned(
+            xcb_get_geometry_reply(x.connection, xcb_get_geometry(x.connection, id), nullptr));
+        if (where && size) {
+            window.client = Rect{where->dst_x, where->dst_y, size->width, size->height};
+            window.frame.border = size->border_width;
+        }
+    }
+    if (const auto extents = property(x, id, x.frameExtents); extents && extents->size() == 4)
+        window.frame.reported =
+            Margins{int((*extents)[0]), int((*extents)[2]), int((*extents)[1]), int((*extents)[3])};
+    if (window.client)
+        window.frameWindow = frameWindowOf(x, id, window.frame);
+    return window;
+}
+
 // The X server's side of the main window: it gathers what the server reports of the desktop and
 // of the window and its frame, and asks the window manager through the toolkit's window.
 class X11Adapter final : public PlacementAdapter, public QAbstractNativeEventFilter {
@@ -271,31 +329,15 @@ public:
         m_units = now.desktop.units();
         now.windowManager = windowManager(m_x);
         now.maximised = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-        const auto attributes = owned(xcb_get_window_attributes_reply(
-            m_x.connection, xcb_get_window_attributes(m_x.connection, m_id), nullptr));
-        const bool shown =
-            m_window.isVisible() && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        if (shown) {
-            const auto where = owned(xcb_translate_coordinates_reply(
-                m_x.connection, xcb_translate_coordinates(m_x.connection, m_id, m_x.root, 0, 0),
-                nullptr));
-            // The client area inside the border that a window manager may give the window.
-            const auto size = owned(xcb_get_geometry_reply(
-                m_x.connection, xcb_get_geometry(m_x.connection, m_id), nullptr));
-            if (where && size) {
-                now.client = Rect{where->dst_x, where->dst_y, size->width, size->height};
-                now.window.clientPosition = now.client->topLeft();
-                m_border = size->border_width;
-            }
+        const ClientWindow window = clientWindow(m_x, m_id, m_window.isVisible());
+        now.client = window.client;
+        if (now.client) {
+            now.window.clientPosition = now.client->topLeft();
+            m_border = window.frame.border;
         }
-        FrameReport frame;
+        now.frameWindow = window.frameWindow;
+        FrameReport frame = window.frame;
         frame.border = m_border;
-        if (const auto extents = property(m_x, m_id, m_x.frameExtents);
-            extents && extents->size() == 4)
-            frame.reported = Margins{int((*extents)[0]), int((*extents)[2]), int((*extents)[1]),
-                                     int((*extents)[3])};
-        if (now.client)
-            frameWindow(frame, now);
         const ObservedFrame observed =
             observedFrame(frame, now.client, now.windowManager != XCB_WINDOW_NONE);
         now.window.frame = observed.frame;
@@ -445,34 +487,6 @@ private:
         xcb_flush(m_x.connection);
     }
 
-    // The window that the window manager put the client in, the last below the root, and its
-    // own windows besides the one holding the client.
-    void frameWindow(FrameReport &frame, Observation &now)
-    {
-        xcb_window_t frameId = m_id;
-        xcb_window_t holding = m_id; // the frame's child on the way to the client
-        for (Tree tree = treeOf(m_x, m_id);
-             tree.parent != m_x.root && tree.parent != XCB_WINDOW_NONE;
-             tree = treeOf(m_x, frameId)) {
-            holding = frameId;
-            frameId = tree.parent;
-        }
-        if (frameId == m_id)
-            return;
-        const std::optional<Rect> outer = geometryOf(m_x, frameId);
-        if (!outer)
-            return;
-        now.frameWindow = frameId;
-        frame.frameWindow = outer;
-        std::vector<xcb_get_geometry_cookie_t> asked;
-        for (xcb_window_t part : treeOf(m_x, frameId).children)
-            if (part != holding)
-                asked.push_back(xcb_get_geometry(m_x.connection, part));
-        for (xcb_get_geometry_cookie_t cookie : asked)
-            if (const std::optional<Rect> part = geometryReply(m_x, cookie))
-                frame.frameParts.push_back(part->translated(outer->topLeft()));
-    }
-
     const X11 &m_x;
     QWidget &m_window;
     std::function<void()> m_changed;
@@ -493,6 +507,16 @@ std::unique_ptr<PlacementAdapter> x11PlacementAdapter(QWidget &window,
     if (!x)
         return nullptr;
     return std::make_unique<X11Adapter>(*x, window, std::move(changed));
+}
+
+std::optional<Margins> x11Frame(const QWidget &window)
+{
+    const X11 *x = x11();
+    if (!x || !window.windowHandle())
+        return std::nullopt;
+    const ClientWindow shown =
+        clientWindow(*x, static_cast<xcb_window_t>(window.winId()), window.isVisible());
+    return observedFrame(shown.frame, shown.client, windowManager(*x) != XCB_WINDOW_NONE).frame;
 }
 
 bool runsOnX11()

@@ -139,7 +139,7 @@ namespace {
 // The main window under `desktop` on a screen of `size`: it fits the work area, shows its panels
 // as on a bare screen, keeps its size and picture when another program resizes it, comes back
 // when moved away, opens Help & About centred, and ends with Esc and with Exit.
-void expectEverythingWorks(const test::Desktop &desktop, Screen size, bool helpCentred = true)
+void expectEverythingWorks(const test::Desktop &desktop, Screen size)
 {
     const std::vector<Raster> &bare = barePanels(size);
     ASSERT_FALSE(bare.empty()) << "no blank picture on a bare screen";
@@ -267,9 +267,7 @@ void expectEverythingWorks(const test::Desktop &desktop, Screen size, bool helpC
     for (int i = 0; i < 100 && !centred(); ++i)
         std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(help);
-    if (helpCentred) {
-        EXPECT_TRUE(centred()) << "Help & About at " << describe(help);
-    }
+    EXPECT_TRUE(centred()) << "Help & About at " << describe(help);
 
     // Esc, once the main window has the keyboard again.
     const Point margin = MainWindowOnScreen(*after).onScreen({4, 4, 1, 1}).topLeft();
@@ -302,10 +300,7 @@ TEST(CompositingDesktop, MutterFramesTheWindowOnTheWorkArea)
 {
     const test::Desktop mutter{"mutter", {{"mutter", "--x11", "--replace"}}, false, "", ""};
     ASSERT_TRUE(mutter.installed()) << "mutter is not installed";
-    // mutter 44 and later draw frames through a client of their own (mutter-x11-frames), and
-    // place Help & About off the free area's centre now and then: a known fault, not checked.
-    const bool framesOfItsOwn = std::filesystem::exists("/usr/libexec/mutter-x11-frames");
-    expectEverythingWorks(mutter, {1024, 768}, !framesOfItsOwn);
+    expectEverythingWorks(mutter, {1024, 768});
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Desktops,
