@@ -402,13 +402,17 @@ TEST_P(TwoMonitors, TheWindowTakesThePrimaryMonitorAboveTheTaskBar)
     ASSERT_TRUE(session.setMonitors({{left, primaryLeft}, {right, !primaryLeft}}))
         << "the server took no monitors";
     ASSERT_TRUE(session.startDesktop(icewm));
-    const Rect workArea = session.workArea();
     // IceWM sees both monitors: its task bar spans the primary one alone.
     const std::optional<test::WindowPlace> taskBar = session.windowPlace("^TaskBar$");
     ASSERT_TRUE(taskBar && taskBar->client.x == primary.x && taskBar->client.width == primary.width)
         << "IceWM's task bar does not span the primary monitor";
     // The task bar stands along the primary monitor's bottom; the work area, one rectangle for
-    // the whole screen, ends above it on both monitors.
+    // the whole screen, ends above it on both monitors, once IceWM has set it for the task bar.
+    Rect workArea = session.workArea();
+    for (int i = 0; i < 100 && workArea.bottom() >= primary.bottom(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        workArea = session.workArea();
+    }
     ASSERT_EQ(workArea.width, 2304);
     ASSERT_LT(workArea.bottom(), primary.bottom());
     const Rect free = primary.intersected(workArea);
