@@ -119,6 +119,18 @@ std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int scre
     return struts;
 }
 
+std::optional<Strut> barStrut(Rect window, Rect monitor)
+{
+    const Rect on = window.intersected(monitor);
+    if (on.isEmpty() || on.width != monitor.width || on.height > monitor.height / 4)
+        return std::nullopt;
+    if (on.y == monitor.y)
+        return Strut{Strut::Top, on};
+    if (on.bottom() == monitor.bottom())
+        return Strut{Strut::Bottom, on};
+    return std::nullopt;
+}
+
 bool freeAreaNeedsStruts(const DesktopReport &desktop)
 {
     return !desktop.workArea || desktop.monitors > 1;
@@ -206,10 +218,11 @@ std::optional<Margins> visibleFrame(const FrameReport &frame, Rect client)
         return window;
     const Margins reported = *frame.reported;
     const int border = window.left - reported.left;
-    constexpr int WidestHiddenBorder = 8;
-    const bool evenBorder =
-        border > 0 && border <= WidestHiddenBorder && window.top - reported.top == border &&
-        window.right - reported.right == border && window.bottom - reported.bottom == border;
+    const int overTitle = window.top - reported.top;
+    constexpr int WidestHiddenBorder = 16;
+    const bool evenBorder = border > 0 && border <= WidestHiddenBorder && overTitle >= 0 &&
+                            overTitle <= border && window.right - reported.right == border &&
+                            window.bottom - reported.bottom == border;
     if (!evenBorder)
         return reported;
     // The border shows where the window manager has put a window of its own into it.

@@ -38,6 +38,12 @@ struct Strut {
 std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int screenWidth,
                             int screenHeight, std::optional<Rect> dock = std::nullopt);
 
+// What a window manager's own bar keeps where it sets no strut for it (dwm's): a window that no
+// window manager manages, as wide as the monitor and at most a quarter as tall, along the
+// monitor's top or bottom edge, keeps its rows there; nothing for any other window (a menu, a
+// tooltip, a bar moved off the screen to hide it).
+std::optional<Strut> barStrut(Rect window, Rect monitor);
+
 // Device pixels and the toolkit's logical pixels on one monitor: a logical pixel is `scale` device
 // pixels across, counted from the monitor's top-left corner, which is the same in both. Every
 // conversion between the two goes through here.
@@ -90,10 +96,12 @@ struct FrameReport {
 
 // The frame that shows round a client area standing at `client`, in device pixels: what the
 // window manager reports, or where it reports nothing (i3), its frame window. A frame window wider
-// than the report by the same few pixels on every side has a border there that the report leaves
-// out where the window manager draws into that border (xfwm4, for a window as large as the
-// screen); otherwise that border is an invisible one (mutter's is 1 pixel wide), and other shapes
-// are invisible borders and shadows. Where neither tells, the client window's own border: the
+// than the report by the same few pixels (at most 16) on the left, the right and the bottom, and
+// by no more over the title, has a border there that the report leaves out where the window
+// manager draws into that border (xfwm4, for a window as large as the screen: its themes' borders
+// are 4 to 12 pixels wide, and some count the border over the title in the title's height);
+// otherwise that border is an invisible one (mutter's is 1 pixel wide), and other shapes are
+// invisible borders and shadows. Where neither tells, the client window's own border: the
 // frame of a window manager that puts the client in no window of its own; none without one.
 std::optional<Margins> visibleFrame(const FrameReport &frame, Rect client);
 

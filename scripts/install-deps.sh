@@ -55,6 +55,7 @@ test=(
   metacity           #   one with a tall title bar
   fluxbox            #   one with a tool bar of its own
   cwm                #   one that frames nothing: a border round the window itself
+  dwm                #   one whose bar keeps no strut
   weston             # end-to-end tests on a Wayland compositor
   desktop-file-utils # checks the installed desktop entry
   appstream          # checks the installed metainfo

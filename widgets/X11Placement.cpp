@@ -157,12 +157,15 @@ xcb_window_t windowManager(const X11 &x)
 }
 
 // What the docks keep: every window on the root and every window within those (window managers
-// frame docks too) is asked for its struts at once, and the mapped ones count. The docks found go
-// into `found` where it is given.
-std::vector<Strut> dockStruts(const X11 &x, int screenWidth, int screenHeight,
-                              std::vector<xcb_window_t> *found = nullptr)
+// frame docks too) is asked for its struts at once, and the mapped ones count; so do the bars on
+// the root that no window manager manages and that keep no strut, on `monitor`. The docks found
+// go into `found` where it is given.
+std::vector<Strut> dockStruts(const X11 &x, Rect screen, Rect monitor,
+                              std::vector<xcb_window_t> *found = nullptr,
+                              std::vector<xcb_window_t> *bars = nullptr)
 {
     std::vector<xcb_window_t> windows = treeOf(x, x.root).children;
+    const std::size_t onRoot = windows.size();
     std::vector<xcb_query_tree_cookie_t> trees;
     for (xcb_window_t w : windows)
         trees.push_back(xcb_query_tree(x.connection, w));
@@ -185,13 +188,19 @@ std::vector<Strut> dockStruts(const X11 &x, int screenWidth, int screenHeight,
         xcb_get_geometry_cookie_t size;
     };
     std::vector<Dock> docks;
+    std::vector<std::pair<xcb_window_t, xcb_get_geometry_cookie_t>> unmanaged;
     for (std::size_t i = 0; i < asked.size(); ++i) {
         const auto partial = propertyReply(x, asked[i].partial);
         const auto whole = propertyReply(x, asked[i].whole);
         const auto attributes =
             owned(xcb_get_window_attributes_reply(x.connection, asked[i].attributes, nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || (!partial && !whole))
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
+        if (!partial && !whole) {
+            if (i < onRoot && attributes->override_redirect)
+                unmanaged.emplace_back(windows[i], xcb_get_geometry(x.connection, windows[i]));
+            continue;
+        }
         docks.push_back({partial ? *partial : *whole,
                          xcb_translate_coordinates(x.connection, windows[i], x.root, 0, 0),
                          xcb_get_geometry(x.connection, windows[i])});
@@ -206,14 +215,26 @@ std::vector<Strut> dockStruts(const X11 &x, int screenWidth, int screenHeight,
         std::optional<Rect> stands;
         if (where && size)
             stands = Rect{where->dst_x, where->dst_y, size->width, size->height};
-        const auto kept = strutsOf(dock.strut, screenWidth, screenHeight, stands);
+        const auto kept = strutsOf(dock.strut, screen.width, screen.height, stands);
         struts.insert(struts.end(), kept.begin(), kept.end());
+    }
+    // On the root, a window's place is its geometry. Those as wide as the monitor go into
+    // `bars`, also where they keep nothing (a bar hidden off the screen may come back).
+    for (const auto &[window, geometry] : unmanaged) {
+        const std::optional<Rect> stands = geometryReply(x, geometry);
+        if (!stands)
+            continue;
+        if (const std::optional<Strut> bar = barStrut(*stands, monitor))
+            struts.push_back(*bar);
+        if (bars && stands->width == monitor.width)
+            bars->push_back(window);
     }
     return struts;
 }
 
 DesktopReport desktopReport(const X11 &x, const QScreen *screen,
-                            std::vector<xcb_window_t> *docks = nullptr)
+                            std::vector<xcb_window_t> *docks = nullptr,
+                            std::vector<xcb_window_t> *bars = nullptr)
 {
     DesktopReport report = toolkitDesktopReport(screen);
     report.workArea.reset();
@@ -227,7 +248,7 @@ DesktopReport desktopReport(const X11 &x, const QScreen *screen,
     }
     report.screen = geometryOf(x, x.root).value_or(report.monitor);
     if (freeAreaNeedsStruts(report))
-        report.struts = dockStruts(x, report.screen.width, report.screen.height, docks);
+        report.struts = dockStruts(x, report.screen, report.monitor, docks, bars);
     const bool xwayland =
         x.xwayland || (screen && screen->name().startsWith(QLatin1String("XWAYLAND")));
     report.compositorPlaces =
@@ -323,9 +344,11 @@ public:
     {
         Observation now;
         std::vector<xcb_window_t> docks;
-        now.desktop = desktopReport(m_x, QGuiApplication::primaryScreen(), &docks);
+        std::vector<xcb_window_t> bars;
+        now.desktop = desktopReport(m_x, QGuiApplication::primaryScreen(), &docks, &bars);
         if (freeAreaNeedsStruts(now.desktop))
             watchDocks(docks);
+        m_bars = std::move(bars);
         m_units = now.desktop.units();
         now.windowManager = windowManager(m_x);
         now.maximised = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -411,13 +434,19 @@ public:
             if (reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window == m_id)
                 m_changed();
             break;
-        case XCB_CONFIGURE_NOTIFY:
+        case XCB_CONFIGURE_NOTIFY: {
             // Sent also where the window manager leaves the window as it was (a synthetic one).
-            if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == m_id) {
+            const auto *e = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            if (e->window == m_id) {
                 ++m_configures;
+                m_changed();
+            } else if (e->event == m_x.root &&
+                       std::find(m_bars.begin(), m_bars.end(), e->window) != m_bars.end()) {
+                // A bar moved or resized, or moved off the screen to hide it.
                 m_changed();
             }
             break;
+        }
         case XCB_MAP_NOTIFY:
         case XCB_UNMAP_NOTIFY: {
             // A window mapped or unmapped on the root may be a dock, where docks are watched.
@@ -496,6 +525,7 @@ private:
     int m_border = 0;                         // of the client window, as last observed
     bool m_watchingDocks = false;             // the root, for windows mapped and unmapped on it
     std::vector<xcb_window_t> m_watchedDocks; // each for its struts
+    std::vector<xcb_window_t> m_bars; // the bars on the root, kept or hidden: for their moves
 };
 
 } // namespace

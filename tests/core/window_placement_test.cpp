@@ -160,6 +160,38 @@ TEST(WindowPlacement, ReadsTheDocksStruts)
     }
 }
 
+// A window manager's own bar that keeps no strut (dwm's), on a monitor at (1024, 0) of 1280 x 800.
+TEST(WindowPlacement, ReadsTheBarsThatKeepNoStrut)
+{
+    constexpr Rect Monitor{1024, 0, 1280, 800};
+    struct Case {
+        const char *name;
+        Rect window;
+        std::optional<Strut> kept;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"dwm's bar along the top", {1024, 0, 1280, 19}, Strut{Strut::Top, {1024, 0, 1280, 19}}},
+        {"a bar along the bottom", {1024, 776, 1280, 24}, Strut{Strut::Bottom, {1024, 776, 1280, 24}}},
+        {"a bar as tall as a quarter of the monitor", {1024, 0, 1280, 200}, Strut{Strut::Top, {1024, 0, 1280, 200}}},
+        {"taller is a window over the monitor, not a bar", {1024, 0, 1280, 201}, std::nullopt},
+        {"narrower than the monitor: a menu", {1024, 0, 1279, 19}, std::nullopt},
+        {"hidden above the monitor", {1024, -19, 1280, 19}, std::nullopt},
+        {"half hidden, the rest keeps its rows", {1024, -10, 1280, 19}, Strut{Strut::Top, {1024, 0, 1280, 9}}},
+        {"in the middle of the monitor", {1024, 300, 1280, 19}, std::nullopt},
+        {"on another monitor", {0, 0, 1024, 19}, std::nullopt},
+        {"across both monitors", {0, 0, 2304, 19}, Strut{Strut::Top, {1024, 0, 1280, 19}}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(barStrut(c.window, Monitor), c.kept);
+    }
+    DesktopReport dwm{
+        {0, 0, 2304, 800}, Monitor, 2, std::nullopt, {*barStrut({1024, 0, 1280, 19}, Monitor)}};
+    EXPECT_EQ(freeArea(dwm), (Rect{1024, 19, 1280, 781}));
+}
+
 // The layout follows the size the window really has, and only its part on the free area.
 TEST(WindowPlacement, LaysOutForTheSizeTheWindowManagerInsistsOn)
 {
@@ -279,6 +311,15 @@ TEST(WindowPlacement, TellsTheFrameThatShows)
         {"xfwm4 leaves out a border it draws in windows of its own",
          {Margins{0, 24, 0, 0}, Rect{0, 0, 1024, 768}, {{0, 0, 1024, 29}, {0, 29, 5, 723}, {1019, 29, 5, 723}, {16, 763, 992, 5}}},
          Margins{5, 29, 5, 5}},
+        {"xfwm4's Daloa counts the border over the title in the title",
+         {Margins{0, 29, 0, 0}, Rect{0, 0, 1024, 768}, {{0, 0, 1024, 29}, {0, 29, 5, 723}, {1019, 29, 5, 723}, {16, 763, 992, 5}}},
+         Margins{5, 29, 5, 5}},
+        {"xfwm4's Default-xhdpi: 12 pixel borders, 9 of them over the title",
+         {Margins{0, 40, 0, 0}, Rect{-7, -20, 1038, 795}, {{-7, -20, 1038, 49}, {-7, 29, 12, 734}}},
+         Margins{12, 49, 12, 12}},
+        {"more over the title than at the sides is no border",
+         {Margins{0, 23, 0, 0}, Rect{0, 0, 1024, 768}, {{0, 0, 1024, 29}, {0, 29, 5, 723}}},
+         Margins{0, 23, 0, 0}},
         {"mutter's frame window is a pixel larger than what it draws",
          {Margins{0, 29, 0, 0}, Rect{4, -1, 1016, 765}, {}}, Margins{0, 29, 0, 0}},
         {"a part only within the reported frame draws no border",
@@ -286,7 +327,7 @@ TEST(WindowPlacement, TellsTheFrameThatShows)
         {"shadows round the frame (metacity) are no border",
          {Margins{0, 29, 0, 0}, Rect{-21, -23, 1066, 812}, {{-21, -23, 30, 30}}}, Margins{0, 29, 0, 0}},
         {"a border wider than a border can be is a shadow",
-         {Margins{0, 29, 0, 0}, Rect{-5, -10, 1034, 783}, {{-5, -10, 10, 10}}}, Margins{0, 29, 0, 0}},
+         {Margins{0, 29, 0, 0}, Rect{-12, -17, 1048, 797}, {{-12, -17, 20, 20}}}, Margins{0, 29, 0, 0}},
         {"no frame window, a border round the client itself (cwm, xmonad)",
          {std::nullopt, std::nullopt, {}, 2}, Margins{2, 2, 2, 2}},
         {"a report tells more than the client's own border",

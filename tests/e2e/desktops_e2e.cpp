@@ -755,3 +755,58 @@ TEST(TilingDesktop, TheWindowFollowsI3StartingLateADockAndAReplacement)
                     .empty());
     expectFitsAndKeepsThePicture({0, 0, 1024, 768 - Kept}, "the dock keeps more");
 }
+
+namespace {
+
+// Where dwm's bar stands, from the window of that class that spans the screen's width: the rows
+// it keeps at the top; none before it shows.
+std::optional<Rect> dwmBar(test::XSession &session)
+{
+    std::istringstream windows(
+        session.command({"xdotool", "search", "--onlyvisible", "--class", "^dwm$"}));
+    for (std::string window; std::getline(windows, window);) {
+        std::istringstream shell(
+            session.command({"xdotool", "getwindowgeometry", "--shell", window}));
+        std::map<std::string, int> value;
+        for (std::string line; std::getline(shell, line);)
+            if (const auto equals = line.find('='); equals != std::string::npos)
+                value[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        if (value["WIDTH"] == 1024)
+            return Rect{value["X"], value["Y"], value["WIDTH"], value["HEIGHT"]};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// dwm draws its bar along the top in a window that it does not manage and for which it keeps no
+// strut, and publishes no work area. The window takes the screen below the bar, frame (a border
+// round the client) included; with the bar hidden (Alt+B) the whole screen, and with the bar
+// back, the screen below it again.
+TEST(TilingDesktop, TheWindowLeavesDwmsBarFree)
+{
+    const test::Desktop dwm{"dwm", {{"dwm"}}, true, "", "dwm"};
+    ASSERT_TRUE(dwm.installed()) << "dwm is not installed";
+    test::XSession session(1024, 768, &dwm);
+    ASSERT_TRUE(session.running()) << "Xvfb or dwm did not start";
+    std::optional<Rect> bar;
+    for (int i = 0; i < 100 && !(bar = dwmBar(session)); ++i)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(bar && bar->y == 0 && bar->height > 0) << "no bar along the top";
+    const Rect belowBar{0, bar->height, 1024, 768 - bar->height};
+
+    session.launch(CUBISCOPE_PROGRAM);
+    Raster screen;
+    ASSERT_TRUE(settledMainWindow(session, &screen)) << "the blank picture did not show";
+    const auto expectOn = [&](Rect free, const char *when) {
+        SCOPED_TRACE(when);
+        const std::optional<test::WindowPlace> place = waitUntilOn(session, free);
+        ASSERT_TRUE(place) << "no window";
+        expectFitsWithEveryControl(session, MainWindowOnScreen(*place), free);
+    };
+    expectOn(belowBar, "at the start");
+    session.key("alt+b");
+    expectOn({0, 0, 1024, 768}, "the bar hidden");
+    session.key("alt+b");
+    expectOn(belowBar, "the bar back");
+}

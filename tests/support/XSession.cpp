@@ -68,6 +68,13 @@ const std::vector<Desktop> &desktops()
         {"openbox", {{"openbox"}}, false, "", ""},
         {"icewm", {{"icewm"}}, true, "", ""},
         {"xfwm4", {{"xfwm4"}}, false, "", ""},
+        // A theme whose border over the title counts in the title's height, which xfwm4
+        // reports without the borders at the sides and the bottom.
+        {"xfwm4_Daloa", {{"xfwm4"}}, false,
+         "folder=\"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml\" && mkdir -p \"$folder\" && "
+         "printf '<channel name=\"xfwm4\" version=\"1.0\"><property name=\"general\" type=\"empty\">"
+         "<property name=\"theme\" type=\"string\" value=\"Daloa\"/></property></channel>\\n' "
+         "> \"$folder/xfwm4.xml\"", ""},
         {"metacity", {{"metacity"}}, false, "", ""},
         // No wallpaper: where fluxbox cannot set one, it says so in a message box over the
         // screen.

@@ -36,7 +36,8 @@ struct Desktop {
 };
 
 // The window managers that the tests install: Openbox (frames, no panel), IceWM (frames, a task
-// bar along the bottom), xfwm4 (a border it does not report), Metacity (a tall title bar),
+// bar along the bottom), xfwm4 (a border it does not report; with its Default theme and with
+// Daloa, which reports the border over the title), Metacity (a tall title bar),
 // Fluxbox (a tool bar along the bottom) and cwm (no frame, a border round the client itself).
 const std::vector<Desktop> &desktops();
 // A desktop by its name: one of desktops(), or i3 (a tiling window manager with its bar along the
