@@ -83,12 +83,18 @@ wm_command() {
     mutter) echo "mutter --x11 --replace" ;;
     kwin_x11) echo "kwin_x11 --replace" ;;
     marco) echo "dbus-run-session marco" ;;
+    xfwm4-*) echo "dbus-run-session xfwm4" ;;
     *) echo "$1" ;;
   esac
 }
 prepare() {
   case $1 in
     i3) mkdir -p "$XDG_CONFIG_HOME/i3" && cp /etc/i3/config "$XDG_CONFIG_HOME/i3/" ;;
+    xfwm4-*) # the theme after the dash
+      local folder=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+      mkdir -p "$folder"
+      printf '<channel name="xfwm4" version="1.0"><property name="general" type="empty"><property name="theme" type="string" value="%s"/></property></channel>\n' \
+        "${1#xfwm4-}" > "$folder/xfwm4.xml" ;;
   esac
 }
 wait_for_wm() {
@@ -171,15 +177,26 @@ x11_case() { # label size scale wm change
     "$configures" "$cpu" "$settled" "${reference:--}"
 }
 
-for wm in openbox icewm xfwm4 metacity mutter fluxbox kwin_x11 marco herbstluftwm i3 awesome fvwm; do
+for wm in openbox icewm xfwm4 metacity mutter fluxbox kwin_x11 marco herbstluftwm i3 awesome fvwm \
+  dwm bspwm xmonad cwm; do
   command -v "$wm" > /dev/null || continue
   x11_case "$wm" 1024x768 1 "$wm" ""
   x11_case "$wm scale 2" 1920x1080 2 "$wm" ""
 done
+# xfwm4's themes draw borders of their own widths, some of them left out of what it reports.
+if command -v xfwm4 > /dev/null; then
+  for theme in Daloa Moheli Kokodi Default-xhdpi; do
+    [ -d "/usr/share/themes/$theme/xfwm4" ] && x11_case "xfwm4-$theme" 1024x768 1 "xfwm4-$theme" ""
+  done
+fi
+# A dock added after the program, on each window manager that publishes no work area.
+if command -v tint2 > /dev/null; then
+  for wm in i3 herbstluftwm awesome bspwm dwm xmonad cwm; do
+    command -v "$wm" > /dev/null && x11_case "$wm-dock-added" 1024x768 1 "$wm" "tint2"
+  done
+fi
 command -v i3 > /dev/null && x11_case "i3-late" 1024x768 1 "" "i3"
 command -v i3 > /dev/null && x11_case "i3-replace" 1024x768 1 i3 "i3 --replace"
-command -v tint2 > /dev/null && command -v i3 > /dev/null &&
-  x11_case "i3-dock-added" 1024x768 1 i3 "tint2"
 command -v openbox > /dev/null && x11_case "openbox-replace" 1024x768 1 openbox "openbox --replace"
 command -v marco > /dev/null && x11_case "marco-late" 1024x768 1 "" "dbus-run-session marco"
 command -v herbstluftwm > /dev/null &&

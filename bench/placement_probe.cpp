@@ -121,7 +121,8 @@ std::vector<Window> childrenOf(Display *display, Window window, Window *parent =
     return all;
 }
 
-// What the desktop reports, as the program reads it: the work area, else the docks' struts.
+// What the desktop reports, as the program reads it: the work area, else the docks' struts and
+// the rows that unmanaged bars keep.
 DesktopReport desktopOf(Display *display)
 {
     const Window root = DefaultRootWindow(display);
@@ -130,10 +131,12 @@ DesktopReport desktopOf(Display *display)
     if (const auto area = cardinals(display, root, "_NET_WORKAREA"); area && area->size() >= 4)
         desktop.workArea = Rect{int((*area)[0]), int((*area)[1]), int((*area)[2]), int((*area)[3])};
     std::vector<Window> windows = childrenOf(display, root);
-    for (std::size_t i = 0, top = windows.size(); i < top; ++i)
+    const std::size_t onRoot = windows.size();
+    for (std::size_t i = 0; i < onRoot; ++i)
         for (Window inner : childrenOf(display, windows[i]))
             windows.push_back(inner);
-    for (Window window : windows) {
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const Window window = windows[i];
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, window, &attributes) ||
             attributes.map_state != IsViewable)
@@ -141,6 +144,11 @@ DesktopReport desktopOf(Display *display)
         auto strut = cardinals(display, window, "_NET_WM_STRUT_PARTIAL");
         if (!strut)
             strut = cardinals(display, window, "_NET_WM_STRUT");
+        if (!strut && i < onRoot && attributes.override_redirect) {
+            const Rect stands{attributes.x, attributes.y, attributes.width, attributes.height};
+            if (const std::optional<Strut> bar = barStrut(stands, screen))
+                desktop.struts.push_back(*bar);
+        }
         if (!strut)
             continue;
         for (const Strut &s :
