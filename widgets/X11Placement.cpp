@@ -374,8 +374,12 @@ public:
         if (actions.place) {
             // The server puts a window's border, where a window manager that frames nothing gave
             // it one, where the window is to stand, and the client area inside it: the client
-            // area is asked for that much further up and left, in whole logical pixels.
-            const int shift = m_units.logicalFloor(m_border);
+            // area is asked for that much further up and left, in whole logical pixels: where the
+            // border is narrower than a logical pixel, a whole one, so that the border's corner
+            // stays on the free area (the client area then stands less than a logical pixel
+            // further up and left than asked, and the window falls as much short of the free
+            // area's right and bottom edges, rather than off its left and top ones).
+            const int shift = m_units.logicalCeil(m_border);
             const QRect rect = toQRect(actions.place->translated(-shift, -shift));
             if (!actions.fixedSize) {
                 m_window.resize(rect.size());
