@@ -91,17 +91,19 @@ std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int scre
         return std::pair{from, std::max(clamped(end, limit - 1) + 1 - from, 0)};
     };
     std::vector<Strut> struts;
-    const Rect screen{0, 0, screenWidth, screenHeight};
+    const Rect d = dock ? dock->intersected(Rect{0, 0, screenWidth, screenHeight}) : Rect{};
+    // From where the dock stands out to each edge.
+    const Rect toEdge[] = {{0, d.y, d.right(), d.height},
+                           {d.x, d.y, screenWidth - d.x, d.height},
+                           {d.x, 0, d.width, d.bottom()},
+                           {d.x, d.y, d.width, screenHeight - d.y}};
+    const bool nearEdge[] = {2 * d.right() <= screenWidth, 2 * d.x >= screenWidth,
+                             2 * d.bottom() <= screenHeight, 2 * d.y >= screenHeight};
     const auto add = [&](Strut::Edge edge, Rect area) {
         if (area.isEmpty())
             return;
-        if (const Rect d = dock ? dock->intersected(screen) : Rect{}; !d.isEmpty()) {
-            const Rect toEdge[] = {{0, d.y, d.right(), d.height},
-                                   {d.x, d.y, screenWidth - d.x, d.height},
-                                   {d.x, 0, d.width, d.bottom()},
-                                   {d.x, d.y, d.width, screenHeight - d.y}};
+        if (!d.isEmpty() && nearEdge[edge])
             area = area.united(toEdge[edge]);
-        }
         struts.push_back({edge, area});
     };
     const int left = clamped(property[0], screenWidth);
@@ -116,6 +118,19 @@ std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int scre
     add(Strut::Top, {x, 0, w, top});
     std::tie(x, w) = span(along[6], along[7], screenWidth);
     add(Strut::Bottom, {x, screenHeight - bottom, w, bottom});
+    // A dock that keeps something but stands away from it (a window manager has put it where
+    // it puts any new window, for a while or for good) keeps the screen from the nearer edge
+    // along which it runs to it too. One that keeps nothing is meant to stand over windows.
+    const bool standsInIt = std::any_of(struts.begin(), struts.end(), [&](const Strut &strut) {
+        return strut.area.intersected(d) == d;
+    });
+    if (!d.isEmpty() && !struts.empty() && !standsInIt) {
+        // A dock wider than tall runs along the top or the bottom, else along a side.
+        const Strut::Edge edge =
+            d.width > d.height ? (d.y <= screenHeight - d.bottom() ? Strut::Top : Strut::Bottom)
+                               : (d.x <= screenWidth - d.right() ? Strut::Left : Strut::Right);
+        struts.push_back({edge, toEdge[edge]});
+    }
     return struts;
 }
 

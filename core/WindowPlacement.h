@@ -34,7 +34,9 @@ struct Strut {
 // A dock's _NET_WM_STRUT_PARTIAL (12 values) or _NET_WM_STRUT (4 values) as the parts of a
 // screen of this size that it keeps; nothing for anything else. Where the dock's window stands
 // further in than its strut says (i3 stacks the docks along one edge), it keeps the screen from
-// there out to the edge.
+// there out to the edge, as long as it stands on that edge's half of the screen; where it stands
+// away from all it keeps (awesome keeps tint2 below its own bar at the top, while tint2's strut
+// keeps the bottom), it keeps the screen from the nearer edge along which it runs to it as well.
 std::vector<Strut> strutsOf(const std::vector<std::uint32_t> &property, int screenWidth,
                             int screenHeight, std::optional<Rect> dock = std::nullopt);
 

@@ -444,9 +444,12 @@ public:
             if (e->window == m_id) {
                 ++m_configures;
                 m_changed();
-            } else if (e->event == m_x.root &&
-                       std::find(m_bars.begin(), m_bars.end(), e->window) != m_bars.end()) {
-                // A bar moved or resized, or moved off the screen to hide it.
+            } else if ((e->event == m_x.root &&
+                        std::find(m_bars.begin(), m_bars.end(), e->window) != m_bars.end()) ||
+                       std::find(m_watchedDocks.begin(), m_watchedDocks.end(), e->window) !=
+                           m_watchedDocks.end()) {
+                // A bar or a dock moved or resized (a dock moves to its edge after it has been
+                // mapped), or a bar moved off the screen to hide it.
                 m_changed();
             }
             break;
@@ -468,8 +471,8 @@ public:
 private:
     // Where the free area is what the docks keep (no window manager tells it), docks that come,
     // go or change what they keep are changes too: the root is watched for windows mapped and
-    // unmapped on it, and each dock for its struts. Nothing is asked of the server meanwhile;
-    // the events come only when something changes.
+    // unmapped on it, and each dock for its struts and moves. Nothing is asked of the server
+    // meanwhile; the events come only when something changes.
     void watchDocks(const std::vector<xcb_window_t> &docks)
     {
         if (!m_watchingDocks) {
@@ -486,8 +489,10 @@ private:
             if (std::find(m_watchedDocks.begin(), m_watchedDocks.end(), dock) !=
                 m_watchedDocks.end())
                 continue;
-            // Another program's window: only this program's own mask on it is set.
-            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            // Another program's window: only this program's own mask on it is set. Its struts,
+            // and its moves (also those its window manager tells it of).
+            const std::uint32_t mask =
+                XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             xcb_change_window_attributes(m_x.connection, dock, XCB_CW_EVENT_MASK, &mask);
             m_watchedDocks.push_back(dock);
             asked = true;
