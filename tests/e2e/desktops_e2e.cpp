@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -156,7 +157,28 @@ void expectEverythingWorks(const test::Desktop &desktop, Screen size)
     pointerAway();
     session.launch(CUBISCOPE_PROGRAM);
     Raster screen;
-    const std::optional<MainWindowOnScreen> window = settledMainWindow(session, &screen);
+    const bool compositing = desktop.name == "mutter";
+    // mutter 43 on a loaded machine now and then leaves the window's first picture unshown for
+    // good: the window holds it (read from the window itself), but the screen stays black there,
+    // and the program's later drawing does not show either, until mutter redraws its own frame.
+    // The pointer over the close button makes it redraw, as a user's pointer would; the picture
+    // must show then.
+    const auto shownMainWindow = [&]() -> std::optional<MainWindowOnScreen> {
+        std::optional<MainWindowOnScreen> shown =
+            settledMainWindow(session, &screen, compositing ? 15s : 30s);
+        if (shown || !compositing)
+            return shown;
+        std::cerr << "mutter showed nothing of the window: the pointer goes over its title bar\n";
+        if (const std::optional<test::WindowPlace> place = session.windowPlace("^Cubiscope$")) {
+            const Rect outer = place->outer();
+            session.xdotool({"mousemove", "--sync",
+                             std::to_string(outer.right() - place->frameTop / 2),
+                             std::to_string(outer.y + place->frameTop / 2)});
+            pointerAway();
+        }
+        return settledMainWindow(session, &screen, 15s);
+    };
+    const std::optional<MainWindowOnScreen> window = shownMainWindow();
     ASSERT_TRUE(window) << "the blank picture did not show";
     const std::optional<test::WindowPlace> place = session.windowPlace("^Cubiscope$");
     ASSERT_TRUE(place);
@@ -278,7 +300,7 @@ void expectEverythingWorks(const test::Desktop &desktop, Screen size)
 
     // Exit, in a second run.
     session.launch(CUBISCOPE_PROGRAM);
-    const std::optional<MainWindowOnScreen> again = settledMainWindow(session, &screen);
+    const std::optional<MainWindowOnScreen> again = shownMainWindow();
     ASSERT_TRUE(again) << "the blank picture did not show the second time";
     const Point exit = centreOf(again->inPanel(again->layout.controlPanel, again->layout.exit));
     session.click(exit.x, exit.y);
