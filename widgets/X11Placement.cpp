@@ -374,12 +374,11 @@ public:
         if (actions.place) {
             // The server puts a window's border, where a window manager that frames nothing gave
             // it one, where the window is to stand, and the client area inside it: the client
-            // area is asked for that much further up and left, in whole logical pixels: where the
-            // border is narrower than a logical pixel, a whole one, so that the border's corner
-            // stays on the free area (the client area then stands less than a logical pixel
-            // further up and left than asked, and the window falls as much short of the free
-            // area's right and bottom edges, rather than off its left and top ones).
-            const int shift = m_units.logicalCeil(m_border);
+            // area is asked for that much further up and left. The toolkit places windows in
+            // whole logical pixels; a border that is not a whole number of them (1 device pixel
+            // at scale 2) is placed in device pixels, by the server, below.
+            const bool partBorder = m_border % m_units.scale != 0;
+            const int shift = m_units.logicalFloor(m_border);
             const QRect rect = toQRect(actions.place->translated(-shift, -shift));
             if (!actions.fixedSize) {
                 m_window.resize(rect.size());
@@ -392,11 +391,14 @@ public:
                 // one is fixed after it (a hint to the window manager, no further request).
                 m_window.setMinimumSize(0, 0);
                 m_window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-                if (m_window.geometry() != rect || !m_window.isVisible()) {
+                const bool toolkitAsks = m_window.geometry() != rect || !m_window.isVisible();
+                if (toolkitAsks)
                     m_window.setGeometry(rect);
-                } else {
+                if (!toolkitAsks || partBorder) {
                     // The toolkit takes the window to be there already (a window manager that
-                    // took over has put it elsewhere since) and would ask for nothing.
+                    // took over has put it elsewhere since) and would ask for nothing, or cannot
+                    // place it between logical pixels: the server is asked after it, so that
+                    // this request is the one that holds.
                     const Rect device =
                         m_units.toDevice(*actions.place).translated(-m_border, -m_border);
                     const std::uint32_t values[] = {

@@ -537,7 +537,7 @@ TEST_P(ScaledDesktops, TheWindowSettlesOnTheWorkArea)
     EXPECT_EQ(session.waitForExit(10s), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ScaledDesktops, testing::Values("openbox", "icewm"),
+INSTANTIATE_TEST_SUITE_P(Desktops, ScaledDesktops, testing::Values("openbox", "icewm", "cwm"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return std::string(info.param);
                          });
