@@ -9,12 +9,15 @@
 #include "widgets/save/SaveImageFlow.h"
 #include "widgets/triangles.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -219,6 +222,38 @@ TEST(SaveImage, AsksExactlyOneQuestionBeforeItAcceptsAName)
             EXPECT_EQ(f.saveDialog->fileName(), QStringLiteral("Cubiscope.bmp"));
         }
     }
+}
+
+// The name typed is the one taken, also where an entry of the list is still selected from the
+// way the name was typed (a folder on its path): no folder opens instead of the question.
+TEST(SaveImage, TakesTheNameTypedOverAnEntryLeftSelected)
+{
+    SaveFixture f;
+    ASSERT_TRUE(QDir(f.folder.path()).mkdir(QStringLiteral("sub")));
+    const QString target = f.path(QStringLiteral("picture.bmp"));
+    bool selected = false;
+    const ModalDriver::Result driver =
+        f.save({{Kind::FileDialog,
+                 [&](QWidget *dialog) {
+                     static_cast<QFileDialog *>(dialog)->setDirectory(f.folder.path());
+                     auto *model = dialog->findChild<QFileSystemModel *>();
+                     auto *list =
+                         dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+                     QLineEdit *name = nameField(dialog);
+                     name->setText(target);
+                     // The folder's entry selected, as the toolkit leaves it now and then.
+                     const QModelIndex sub = model->index(f.path(QStringLiteral("sub")));
+                     list->selectionModel()->select(sub, QItemSelectionModel::Select |
+                                                             QItemSelectionModel::Rows);
+                     selected = list->selectionModel()->isRowSelected(sub.row(), sub.parent());
+                     QTest::keyClick(name, Qt::Key_Return);
+                 }},
+                answer(QMessageBox::Yes)});
+    EXPECT_TRUE(selected) << "the folder's entry could not be selected";
+    EXPECT_TRUE(driver.done);
+    EXPECT_EQ(driver.boxes, std::vector<std::string>{"create"});
+    EXPECT_EQ(contents(target),
+              QByteArray::fromStdString(test::bmpFileBytes(f.window.drawBuffer())));
 }
 
 TEST(SaveImage, AfterNoAnotherNameAsksItsOwnQuestionOnly)

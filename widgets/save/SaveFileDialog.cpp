@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QSettings>
 
@@ -124,6 +127,18 @@ SaveFileDialog::SaveFileDialog(QWidget *parent)
 
 void SaveFileDialog::accept()
 {
+    // A name typed is the name taken. While it is typed the toolkit selects in the list each
+    // entry that the text names on its way (a folder on the path), and drops that selection only
+    // while the name field has the keyboard: a folder left selected (the completion's list took
+    // the keyboard a moment) would be taken instead, and opened. A file selected in the list is
+    // the name typed (choosing it there types its name).
+    if (const auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name && !name->text().isEmpty())
+        if (const auto *list = findChild<QAbstractItemView *>(QStringLiteral("listView")))
+            for (const QModelIndex &row : list->selectionModel()->selectedRows())
+                if (QFileInfo(row.data(QFileSystemModel::FilePathRole).toString()).isDir())
+                    list->selectionModel()->select(row, QItemSelectionModel::Deselect |
+                                                            QItemSelectionModel::Rows);
     const QStringList files = selectedFiles();
     if (files.isEmpty())
         return;
