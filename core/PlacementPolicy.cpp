@@ -65,7 +65,7 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
         // any asked from there before (a frame that changed in between asked for another size):
         // those may be asked again from there.
         if (m_last->request.place && !situation.maximised &&
-            situation.client == units.toDevice(*m_last->request.place))
+            situation.client == *m_last->request.place)
             std::erase_if(m_answers, [&](const Answer &answer) {
                 return !answer.given && answer.situation == situation &&
                        answer.request != m_last->request;
@@ -78,7 +78,7 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
     WindowReport there = now.window;
     there.clientPosition.reset();
     WindowTarget target = placeWindow(desktop, there);
-    const bool atCorner = now.client && *now.client == units.toDevice(target.client);
+    const bool atCorner = now.client && *now.client == target.client;
     if (const std::optional<Point> insisted = givenPlace(Request{target.client});
         insisted && !compositorPlaces && !atCorner) {
         there.clientPosition = insisted;
@@ -101,9 +101,8 @@ PlacementActions PlacementPolicy::observe(const Observation &now)
         return actions;
     }
 
-    const bool inPlace = compositorPlaces
-                             ? now.maximised
-                             : *now.client == units.toDevice(target.client) && !now.maximised;
+    const bool inPlace =
+        compositorPlaces ? now.maximised : *now.client == target.client && !now.maximised;
     // Moved or resized by someone else once it had settled: that is a change too, a bounded
     // number of times. A move in the midst of a burst of changes is answered once the burst is
     // over (another look comes then), never forgotten.

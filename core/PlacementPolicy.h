@@ -33,7 +33,8 @@ struct Observation {
 
 // What the main window is to do about what it has observed; nothing where every field is empty.
 struct PlacementActions {
-    std::optional<Rect> place;        // ask for this client area, in logical pixels,
+    std::optional<Rect> place;        // ask for this client area, in device pixels (a whole
+                                      //   number of logical pixels across),
     bool fixedSize = true;            //   as a fixed size (or only as a first size)
     bool maximise = false;            // ask to be maximised
     bool unmaximise = false;          // leave the maximised or full-screen state, to take place

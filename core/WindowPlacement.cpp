@@ -256,20 +256,28 @@ WindowTarget placeWindow(const DesktopReport &desktop, const WindowReport &windo
     const Units units = desktop.units();
     if (desktop.compositorPlaces) {
         const Rect client = units.toLogical(free);
-        return {free, client, {client.width, client.height}, true};
+        return {free, units.toDevice(client), {client.width, client.height}, true};
     }
     const Margins frame = window.frame.value_or(Margins{});
     const Rect area = window.clientPosition
                           ? windowArea(free, {window.clientPosition->x - frame.left,
                                               window.clientPosition->y - frame.top})
                           : free;
-    // The whole logical pixels between the frame's sides.
-    Rect client = units.toLogical({area.x + frame.left, area.y + frame.top,
-                                   area.width - frame.left - frame.right,
-                                   area.height - frame.top - frame.bottom});
-    client.width = std::max(client.width, 1);
-    client.height = std::max(client.height, 1);
-    return {area, client, outerLayout(client.width, client.height, frame, units), false};
+    const Rect inside{area.x + frame.left, area.y + frame.top,
+                      area.width - frame.left - frame.right,
+                      area.height - frame.top - frame.bottom};
+    // The whole logical pixels between the frame's sides, from its top-left corner where windows
+    // can stand anywhere, else on the grid.
+    Rect logical = units.toLogical(inside);
+    logical.width = std::max(
+        desktop.placesInDevicePixels ? units.logicalFloor(inside.width) : logical.width, 1);
+    logical.height = std::max(
+        desktop.placesInDevicePixels ? units.logicalFloor(inside.height) : logical.height, 1);
+    Rect client = units.toDevice(logical);
+    if (desktop.placesInDevicePixels)
+        client = {inside.x, inside.y, client.width, client.height};
+    const LayoutSize layout = outerLayout(logical.width, logical.height, frame, units);
+    return {area, client, layout, false};
 }
 
 LayoutSize layoutFor(const DesktopReport &desktop, const WindowReport &window, int clientWidth,

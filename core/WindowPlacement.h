@@ -64,13 +64,15 @@ struct Units {
 
 // What the desktop reports about the screen, in device pixels.
 struct DesktopReport {
-    Rect screen;                   // the whole screen, every monitor together
-    Rect monitor;                  // the primary monitor, where the window goes
-    int monitors = 1;              // how many monitors share the screen
-    std::optional<Rect> workArea;  // what the window manager leaves free on the whole screen
-    std::vector<Strut> struts;     // what the docks keep, where the work area cannot tell
-    int scale = 1;                 // device pixels per logical pixel, a whole number
-    bool compositorPlaces = false; // the compositor alone places windows (Wayland)
+    Rect screen;                       // the whole screen, every monitor together
+    Rect monitor;                      // the primary monitor, where the window goes
+    int monitors = 1;                  // how many monitors share the screen
+    std::optional<Rect> workArea;      // what the window manager leaves free on the whole screen
+    std::vector<Strut> struts;         // what the docks keep, where the work area cannot tell
+    int scale = 1;                     // device pixels per logical pixel, a whole number
+    bool compositorPlaces = false;     // the compositor alone places windows (Wayland)
+    bool placesInDevicePixels = false; // windows can stand between logical pixels (X11); else
+                                       // only on the logical grid (the toolkit's places)
 
     Units units() const { return {monitor.topLeft(), scale < 1 ? 1 : scale}; }
     friend bool operator==(const DesktopReport &, const DesktopReport &) = default;
@@ -116,7 +118,7 @@ struct WindowReport {
 
 struct WindowTarget {
     Rect area;         // the part of the free area that the window, frame included, is to cover
-    Rect client;       // where the client area goes and its size, in logical pixels
+    Rect client;       // where the client area goes, and its size: a whole number of logical pixels
     LayoutSize layout; // what the layout formulas take for that client size
     bool maximised = false; // the window is to be maximised instead, and take the size it is given
     friend bool operator==(const WindowTarget &, const WindowTarget &) = default;
@@ -124,11 +126,12 @@ struct WindowTarget {
 
 // Where the main window goes: its frame and title bar included, it covers the free area, from
 // the area's top-left corner or from where the window manager put it near that corner (see
-// windowArea), to the area's bottom-right corner. The client area is in whole logical pixels on
-// the monitor's grid (its top-left corner is the same in both units), so with a scale factor above
-// 1 the frame may end up to scale - 1 device pixels short of an edge, never beyond one. Where the
-// compositor places windows, the window is maximised: it then covers the free area as the
-// compositor sees it, and its client area here is only a first guess.
+// windowArea), to the area's bottom-right corner. The client area is a whole number of logical
+// pixels, so with a scale factor above 1 the frame may end up to scale - 1 device pixels short of
+// the right and bottom edges, never beyond one. Where windows can only stand on the logical grid
+// (the monitor's top-left corner is the same in both units), it may fall as short of the left and
+// top edges too. Where the compositor places windows, the window is maximised: it then covers the
+// free area as the compositor sees it, and its client area here is only a first guess.
 WindowTarget placeWindow(const DesktopReport &desktop, const WindowReport &window);
 
 // What the layout formulas take for the main window where it stands, with a client area of this

@@ -21,15 +21,15 @@ public:
         Observation now;
         now.desktop = toolkitDesktopReport(QGuiApplication::primaryScreen());
         now.maximised = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        m_units = now.desktop.units();
         if (!m_window.isVisible())
             return now;
-        const Units units = now.desktop.units();
-        now.client = units.toDevice(toRect(m_window.geometry()));
+        now.client = m_units.toDevice(toRect(m_window.geometry()));
         now.window.clientPosition = now.client->topLeft();
         const QWindow *handle = m_window.windowHandle();
         const QMargins frame = handle ? handle->frameMargins() : QMargins();
         now.window.frame =
-            units.toDevice(Margins{frame.left(), frame.top(), frame.right(), frame.bottom()});
+            m_units.toDevice(Margins{frame.left(), frame.top(), frame.right(), frame.bottom()});
         return now;
     }
 
@@ -40,7 +40,7 @@ public:
                                     ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         // Where the compositor decides, a size is only a first guess.
         if (actions.place) {
-            const QRect rect = toQRect(*actions.place);
+            const QRect rect = toQRect(m_units.toLogical(*actions.place));
             if (actions.fixedSize) {
                 m_window.setFixedSize(rect.size());
                 m_window.setGeometry(rect);
@@ -54,6 +54,7 @@ public:
 
 private:
     QWidget &m_window;
+    Units m_units; // as last observed; the toolkit places windows on their grid
 };
 
 } // namespace

@@ -253,6 +253,7 @@ DesktopReport desktopReport(const X11 &x, const QScreen *screen,
         x.xwayland || (screen && screen->name().startsWith(QLatin1String("XWAYLAND")));
     report.compositorPlaces =
         compositorPlaces(xwayland ? WindowServer::Xwayland : WindowServer::X11, report);
+    report.placesInDevicePixels = true;
     return report;
 }
 
@@ -342,6 +343,10 @@ public:
 
     Observation observe() override
     {
+        if (m_sizeToFix && m_window.size() == *m_sizeToFix) {
+            m_window.setFixedSize(*m_sizeToFix);
+            m_sizeToFix.reset();
+        }
         Observation now;
         std::vector<xcb_window_t> docks;
         std::vector<xcb_window_t> bars;
@@ -373,48 +378,84 @@ public:
     {
         if (actions.place) {
             // The server puts a window's border, where a window manager that frames nothing gave
-            // it one, where the window is to stand, and the client area inside it: the client
-            // area is asked for that much further up and left. The toolkit places windows in
-            // whole logical pixels; a border that is not a whole number of them (1 device pixel
-            // at scale 2) is placed in device pixels, by the server, below.
-            const bool partBorder = m_border % m_units.scale != 0;
-            const int shift = m_units.logicalFloor(m_border);
-            const QRect rect = toQRect(actions.place->translated(-shift, -shift));
+            // it one, where the window is to stand, and the client area inside it: the window is
+            // asked for that much further up and left. The toolkit places windows in whole
+            // logical pixels; a place between them (a border of 1 device pixel at scale 2, a
+            // frame of an odd width) goes to the server in device pixels, below.
+            const Rect device = actions.place->translated(-m_border, -m_border);
+            const Point origin = m_units.origin;
+            const QRect rect(origin.x + m_units.logicalFloor(device.x - origin.x),
+                             origin.y + m_units.logicalFloor(device.y - origin.y),
+                             m_units.logicalFloor(device.width),
+                             m_units.logicalFloor(device.height));
+            const bool offGrid = m_units.toDevice(toRect(rect)) != device;
             if (!actions.fixedSize) {
                 m_window.resize(rect.size());
             } else {
                 if (actions.unmaximise)
                     m_window.setWindowState(m_window.windowState() &
                                             ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-                // The old fixed size, which would keep the window from taking the new one, is let
-                // go first, so that the place and the size go out in one request, and the new
-                // one is fixed after it (a hint to the window manager, no further request).
-                m_window.setMinimumSize(0, 0);
-                m_window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-                const bool toolkitAsks = m_window.geometry() != rect || !m_window.isVisible();
-                if (toolkitAsks)
-                    m_window.setGeometry(rect);
-                if (!toolkitAsks || partBorder) {
-                    // The toolkit takes the window to be there already (a window manager that
-                    // took over has put it elsewhere since) and would ask for nothing, or cannot
-                    // place it between logical pixels: the server is asked after it, so that
-                    // this request is the one that holds.
-                    const Rect device =
-                        m_units.toDevice(*actions.place).translated(-m_border, -m_border);
-                    const std::uint32_t values[] = {
-                        std::uint32_t(device.x), std::uint32_t(device.y),
-                        std::uint32_t(device.width), std::uint32_t(device.height)};
-                    xcb_configure_window(m_x.connection, m_id,
-                                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                                         values);
-                    xcb_flush(m_x.connection);
+                const bool shown = m_window.isVisible();
+                if (offGrid && shown) {
+                    // The toolkit cannot place a shown window between logical pixels: the server
+                    // is asked alone, in one request. The window manager is told the new fixed
+                    // size first, and the toolkit fixes it as well once the answer has told it.
+                    if (m_window.size() != rect.size()) {
+                        fixSizeHint(device.width, device.height);
+                        m_sizeToFix = rect.size();
+                    }
+                    configure(device);
+                } else {
+                    // The old fixed size, which would keep the window from taking the new one, is
+                    // let go first, so that the place and the size go out in one request, and
+                    // the new one is fixed after it (a hint to the window manager, no request).
+                    m_window.setMinimumSize(0, 0);
+                    m_window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                    m_sizeToFix.reset();
+                    // The toolkit asks, except where it takes the window to be there already (a
+                    // window manager that took over has put it elsewhere since) and would ask for
+                    // nothing; then, or where the window is not to stand on the logical grid,
+                    // the server is asked after it, so that this request is the one that holds.
+                    const bool there = shown && m_window.geometry() == rect;
+                    if (!there)
+                        m_window.setGeometry(rect);
+                    if (there || offGrid)
+                        configure(device);
+                    m_window.setFixedSize(rect.size());
                 }
-                m_window.setFixedSize(rect.size());
             }
         }
         if (actions.maximise)
             m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
+    }
+
+    // Asks the server to put the window's border at `device`'s corner, the client area that size.
+    void configure(Rect device)
+    {
+        const std::uint32_t values[] = {std::uint32_t(device.x), std::uint32_t(device.y),
+                                        std::uint32_t(device.width), std::uint32_t(device.height)};
+        xcb_configure_window(m_x.connection, m_id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        xcb_flush(m_x.connection);
+    }
+
+    // Tells the window manager that the window's size is fixed at this many device pixels, in
+    // the size hints the toolkit has set, every other hint kept.
+    void fixSizeHint(int width, int height)
+    {
+        constexpr std::size_t HintCount = 18;
+        constexpr std::uint32_t MinSize = 1u << 4;
+        constexpr std::uint32_t MaxSize = 1u << 5;
+        std::vector<std::uint32_t> hints =
+            property(m_x, m_id, XCB_ATOM_WM_NORMAL_HINTS).value_or(std::vector<std::uint32_t>{});
+        hints.resize(HintCount);
+        hints[0] |= MinSize | MaxSize;
+        hints[5] = hints[7] = std::uint32_t(width);
+        hints[6] = hints[8] = std::uint32_t(height);
+        xcb_change_property(m_x.connection, XCB_PROP_MODE_REPLACE, m_id, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, HintCount, hints.data());
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
@@ -532,9 +573,10 @@ private:
     std::function<void()> m_changed;
     xcb_window_t m_id = XCB_WINDOW_NONE;
     std::uint32_t m_configures = 0;
-    Units m_units;                            // as last observed
-    int m_border = 0;                         // of the client window, as last observed
-    bool m_watchingDocks = false;             // the root, for windows mapped and unmapped on it
+    Units m_units;                    // as last observed
+    std::optional<QSize> m_sizeToFix; // asked of the server alone: fixed once the toolkit has it
+    int m_border = 0;                 // of the client window, as last observed
+    bool m_watchingDocks = false;     // the root, for windows mapped and unmapped on it
     std::vector<xcb_window_t> m_watchedDocks; // each for its struts
     std::vector<xcb_window_t> m_bars; // the bars on the root, kept or hidden: for their moves
 };

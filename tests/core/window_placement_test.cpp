@@ -24,6 +24,13 @@ DesktopReport scaled(DesktopReport desktop, int scale)
     return desktop;
 }
 
+// A window server on which windows may stand between logical pixels.
+DesktopReport inDevicePixels(DesktopReport desktop)
+{
+    desktop.placesInDevicePixels = true;
+    return desktop;
+}
+
 constexpr Margins NoFrame{};
 constexpr Margins Openbox{1, 20, 1, 1};
 constexpr Margins IceWm{5, 24, 5, 5};
@@ -82,11 +89,15 @@ TEST(WindowPlacement, TakesTheFreeAreaOfThePrimaryMonitorFromWhatTheDesktopRepor
         {"two monitors, primary on the left", twoMonitors, {IceWm, Point{5, 24}}, {5, 24, 1270, 969}, {1276, 994}},
         {"two monitors, the window manager's own task bar", ownTaskBar, {IceWm, Point{5, 24}}, {5, 24, 1270, 969}, {1276, 994}},
         {"two monitors, primary on the right", primaryRight, {IceWm, Point{1029, 24}}, {1029, 24, 1270, 969}, {1276, 994}},
-        // A scale factor: the frame and the positions are device pixels, the client logical.
-        {"openbox at scale 2, before showing", scaled(oneMonitor(1920, 1080), 2), {Openbox, std::nullopt}, {1, 10, 958, 529}, {959, 540}},
-        {"openbox at scale 2, shown", scaled(oneMonitor(1920, 1080), 2), {Openbox, Point{2, 20}}, {1, 10, 958, 529}, {959, 540}},
-        {"icewm at scale 2", scaled(withWorkArea(oneMonitor(1920, 1080), {0, 0, 1920, 1054}), 2), {IceWm, Point{6, 24}}, {3, 12, 954, 512}, {959, 527}},
-        {"scale 2, second monitor to the right", scaled(twoMonitors, 2), {IceWm, Point{6, 24}}, {3, 12, 634, 484}, {639, 499}},
+        // A scale factor: the client area a whole number of logical pixels, on their grid where
+        // windows stand only there, else right inside the frame.
+        {"openbox at scale 2, before showing", scaled(oneMonitor(1920, 1080), 2), {Openbox, std::nullopt}, {2, 20, 1916, 1058}, {959, 540}},
+        {"openbox at scale 2, shown", scaled(oneMonitor(1920, 1080), 2), {Openbox, Point{2, 20}}, {2, 20, 1916, 1058}, {959, 540}},
+        {"icewm at scale 2", scaled(withWorkArea(oneMonitor(1920, 1080), {0, 0, 1920, 1054}), 2), {IceWm, Point{6, 24}}, {6, 24, 1908, 1024}, {959, 527}},
+        {"scale 2, second monitor to the right", scaled(twoMonitors, 2), {IceWm, Point{6, 24}}, {6, 24, 1268, 968}, {639, 499}},
+        {"openbox at scale 2, placed in device pixels", inDevicePixels(scaled(oneMonitor(1920, 1080), 2)), {Openbox, Point{1, 20}}, {1, 20, 1918, 1058}, {960, 540}},
+        {"a border of 1 at scale 2, placed in device pixels", inDevicePixels(scaled(oneMonitor(1920, 1080), 2)), {Margins{1, 1, 1, 1}, Point{1, 1}}, {1, 1, 1918, 1078}, {960, 540}},
+        {"a border of 1 at scale 3, a bar of 19, placed in device pixels", inDevicePixels(scaled(withWorkArea(oneMonitor(1920, 1080), {0, 19, 1920, 1061}), 3)), {Margins{1, 1, 1, 1}, Point{1, 20}}, {1, 20, 1917, 1059}, {640, 354}},
         // A window manager that starts after the program finds the client at the corner, its
         // title bar above the screen: the window moves down into the free area.
         {"openbox started late", oneMonitor(1024, 768), {Openbox, Point{0, 0}}, {1, 20, 1022, 747}, {1024, 768}},
@@ -113,16 +124,19 @@ TEST(WindowPlacement, TakesTheFreeAreaOfThePrimaryMonitorFromWhatTheDesktopRepor
         if (target.maximised)
             continue;
         // The window, frame included, never reaches beyond the free area, and falls short of
-        // any of its edges by less than a logical pixel.
+        // any of its edges by less than a logical pixel; where it can stand anywhere, of none on
+        // the left and at the top.
         const Margins frame = c.window.frame.value_or(Margins{});
-        const Rect client = c.desktop.units().toDevice(target.client);
+        const Rect client = target.client;
         const Rect outer{client.x - frame.left, client.y - frame.top,
                          client.width + frame.left + frame.right,
                          client.height + frame.top + frame.bottom};
         EXPECT_EQ(outer.intersected(target.area), outer);
         const int scale = c.desktop.scale;
-        EXPECT_LT(outer.x - target.area.x, scale);
-        EXPECT_LT(outer.y - target.area.y, scale);
+        EXPECT_LT(outer.x - target.area.x, c.desktop.placesInDevicePixels ? 1 : scale);
+        EXPECT_LT(outer.y - target.area.y, c.desktop.placesInDevicePixels ? 1 : scale);
+        EXPECT_EQ(client.width % scale, 0);
+        EXPECT_EQ(client.height % scale, 0);
         EXPECT_LT(target.area.right() - outer.right(), scale);
         EXPECT_LT(target.area.bottom() - outer.bottom(), scale);
         // Where it belongs, it stays.
@@ -215,6 +229,7 @@ TEST(WindowPlacement, LaysOutForTheSizeTheWindowManagerInsistsOn)
         {"floated by i3 over its bar", i3, {I3Floating, Point{2, 18}}, 1020, 748, {1024, 748}},
         {"made larger than the screen", oneMonitor(1024, 768), {Openbox, Point{1, 20}}, 1600, 1200, {1024, 768}},
         {"at scale 2 with an odd frame", scaled(oneMonitor(1920, 1080), 2), {Openbox, Point{2, 20}}, 958, 529, {959, 540}},
+        {"at scale 2 between logical pixels", inDevicePixels(scaled(oneMonitor(1920, 1080), 2)), {Openbox, Point{1, 20}}, 959, 529, {960, 540}},
         {"maximised by the compositor", DesktopReport{{0, 0, 1024, 768}, {0, 0, 1024, 768}, 1, {}, {}, 1, true}, {}, 1024, 704, {1024, 704}},
     };
     // clang-format on

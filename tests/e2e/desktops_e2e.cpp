@@ -471,7 +471,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, TwoMonitors, testing::Bool(),
                          });
 
 // A scale factor of 2 under a window manager, whose frame and positions are device pixels: the
-// window settles within a few moves, its frame on the work area within a device pixel, and shows
+// window settles within a few moves, its frame on the work area to the device pixel, and shows
 // the blank picture in sharp blocks.
 class ScaledDesktops : public testing::TestWithParam<const char *> {};
 
@@ -504,10 +504,17 @@ TEST_P(ScaledDesktops, TheWindowSettlesOnTheWorkArea)
     EXPECT_LE(moves, 3);
     const Rect outer = place->outer();
     EXPECT_TRUE(inside(workArea, outer)) << describe(outer) << " in " << describe(workArea);
-    EXPECT_LE(outer.x - workArea.x, 1) << describe(outer);
-    EXPECT_LE(outer.y - workArea.y, 1) << describe(outer);
-    EXPECT_LE(workArea.right() - outer.right(), 1) << describe(outer);
-    EXPECT_LE(workArea.bottom() - outer.bottom(), 1) << describe(outer);
+    // From the work area's corner; the client area is a whole number of logical pixels, so the
+    // window falls short of the right and bottom edges by what the space inside the frame has
+    // over them.
+    EXPECT_EQ(outer.x, workArea.x) << describe(outer);
+    EXPECT_EQ(outer.y, workArea.y) << describe(outer);
+    EXPECT_EQ(workArea.right() - outer.right(),
+              (workArea.width - place->frameLeft - place->frameRight) % Scale)
+        << describe(outer);
+    EXPECT_EQ(workArea.bottom() - outer.bottom(),
+              (workArea.height - place->frameTop - place->frameBottom) % Scale)
+        << describe(outer);
 
     // The layout for that client size in logical pixels, the frame counting whole logical
     // pixels: the drawing area shows the blank picture, each pixel a 2 x 2 block.
