@@ -4,8 +4,8 @@
 # 1920 × 1080 at scale 2), and for the desktops that change under the window (a window manager
 # started late or replaced, a dock added), a fresh Xvfb, the desktop, then the program:
 # placement_probe counts the ConfigureNotify events of the window and its frame, the moves of its
-# client area and the program's own ConfigureWindow requests over the first SECONDS seconds, and
-# when the last of them came. On Wayland compositors (sway natively and through Xwayland, weston,
+# client area and the program's own ConfigureWindow requests over the first SECONDS seconds (or
+# SECONDS from the change), and when the last of them came. On Wayland compositors (sway natively and through Xwayland, weston,
 # GNOME Shell and KWin where they run headless) the program's requests come from WAYLAND_DEBUG.
 #
 # Each line shows the desktop and case, the frame's edges beside the free area's (left top right
@@ -108,7 +108,7 @@ wait_for_wm() {
 # Runs PROGRAM (titled TITLE) on a fresh desktop: WM first (or none), CHANGE 2 s after the
 # program (or none); prints the probe's line, then the idle processor time.
 run_x11() { # title program size scale wm change
-  local title=$1 program=$2 size=$3 scale=$4 wm=$5 change=$6 home pid probe_pid
+  local title=$1 program=$2 size=$3 scale=$4 wm=$5 change=$6 home pid probe_pid watch
   home=$work/home-$RANDOM
   mkdir -p "$home"
   start_display "$size" -noreset
@@ -119,7 +119,11 @@ run_x11() { # title program size scale wm change
     spawn $(wm_command "$wm") > /dev/null 2>&1
     wait_for_wm
   fi
-  "$probe" "$title" "$seconds" > "$work/probe" &
+  # Watched SECONDS, or with a change, SECONDS from the change (a window manager replaced takes
+  # seconds to settle: herbstluftwm runs its start-up script again).
+  watch=$seconds
+  [ -z "$change" ] || watch=$((seconds + 2))
+  "$probe" "$title" "$watch" > "$work/probe" &
   probe_pid=$!
   for _ in $(seq 100); do grep -q ready "$work/probe" && break; sleep 0.05; done
   spawn env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" ASAN_OPTIONS=detect_leaks=0 \
