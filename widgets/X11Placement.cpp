@@ -395,31 +395,30 @@ public:
                 if (actions.unmaximise)
                     m_window.setWindowState(m_window.windowState() &
                                             ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-                const bool shown = m_window.isVisible();
-                if (offGrid && shown) {
-                    // The toolkit cannot place a shown window between logical pixels: the server
-                    // is asked alone, in one request. The window manager is told the new fixed
-                    // size first, and the toolkit fixes it as well once the answer has told it.
-                    if (m_window.size() != rect.size()) {
+                if (m_window.isVisible()) {
+                    // A shown window is placed by the server alone, in one request: the toolkit
+                    // cannot place a window between logical pixels, and would let the old fixed
+                    // size go first, which shows the window manager a resizable window for a
+                    // moment (fluxbox and openbox add a resize handle, a new frame). The window
+                    // manager is told the new fixed size first, and the toolkit fixes it as well
+                    // once the answer has told it the size.
+                    if (m_window.size() == rect.size()) {
+                        m_window.setFixedSize(rect.size());
+                        m_sizeToFix.reset();
+                    } else {
                         fixSizeHint(device.width, device.height);
                         m_sizeToFix = rect.size();
                     }
                     configure(device);
                 } else {
-                    // The old fixed size, which would keep the window from taking the new one, is
-                    // let go first, so that the place and the size go out in one request, and
-                    // the new one is fixed after it (a hint to the window manager, no request).
+                    // Before it shows, the toolkit places the window where it can (the old fixed
+                    // size let go first, so that the place and the size go out in one request),
+                    // and the server after it where the place lies between logical pixels.
                     m_window.setMinimumSize(0, 0);
                     m_window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
                     m_sizeToFix.reset();
-                    // The toolkit asks, except where it takes the window to be there already (a
-                    // window manager that took over has put it elsewhere since) and would ask for
-                    // nothing; then, or where the window is not to stand on the logical grid,
-                    // the server is asked after it, so that this request is the one that holds.
-                    const bool there = shown && m_window.geometry() == rect;
-                    if (!there)
-                        m_window.setGeometry(rect);
-                    if (there || offGrid)
+                    m_window.setGeometry(rect);
+                    if (offGrid)
                         configure(device);
                     m_window.setFixedSize(rect.size());
                 }
