@@ -395,13 +395,13 @@ public:
                 if (actions.unmaximise)
                     m_window.setWindowState(m_window.windowState() &
                                             ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-                if (m_window.isVisible()) {
-                    // A shown window is placed by the server alone, in one request: the toolkit
-                    // cannot place a window between logical pixels, and would let the old fixed
-                    // size go first, which shows the window manager a resizable window for a
-                    // moment (fluxbox and openbox add a resize handle, a new frame). The window
-                    // manager is told the new fixed size first, and the toolkit fixes it as well
-                    // once the answer has told it the size.
+                const bool shown = m_window.isVisible();
+                if (shown && offGrid && !actions.unmaximise) {
+                    // The toolkit cannot place a shown window between logical pixels: the server
+                    // is asked alone, in one request. The window manager is told the new fixed
+                    // size first (letting the old one go would show it a resizable window for a
+                    // moment: fluxbox and openbox add a resize handle, a new frame), and the
+                    // toolkit fixes it as well once the answer has told it the size.
                     if (m_window.size() == rect.size()) {
                         m_window.setFixedSize(rect.size());
                         m_sizeToFix.reset();
@@ -411,14 +411,20 @@ public:
                     }
                     configure(device);
                 } else {
-                    // Before it shows, the toolkit places the window where it can (the old fixed
-                    // size let go first, so that the place and the size go out in one request),
-                    // and the server after it where the place lies between logical pixels.
+                    // The old fixed size, which would keep the window from taking the new one, is
+                    // let go first, so that the place and the size go out in one request, and
+                    // the new one is fixed after it (a hint to the window manager, no request).
                     m_window.setMinimumSize(0, 0);
                     m_window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
                     m_sizeToFix.reset();
-                    m_window.setGeometry(rect);
-                    if (offGrid)
+                    // The toolkit asks, except where it takes the window to be there already (a
+                    // window manager that took over has put it elsewhere since) and would ask for
+                    // nothing; then, or where the place lies between logical pixels, the server
+                    // is asked after it, so that this request is the one that holds.
+                    const bool there = shown && m_window.geometry() == rect;
+                    if (!there)
+                        m_window.setGeometry(rect);
+                    if (there || offGrid)
                         configure(device);
                     m_window.setFixedSize(rect.size());
                 }
